@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/bootloader_info.h"
+#include "link/progress_sink.h"
+#include "platform/serial_port.h"
+
+class C_Debug_Log;
+
+// The link to the device's serial bootloader: one serial port, the handshake
+// and the frame-by-frame update transfer. Every operation returns 0 or a small
+// negative code naming the failure, and logs what it does.
+class CCommunication_COM {
+ public:
+  explicit CCommunication_COM(C_Debug_Log& log);
+  ~CCommunication_COM();
+  CCommunication_COM(const CCommunication_COM&) = delete;
+  CCommunication_COM& operator=(const CCommunication_COM&) = delete;
+
+  // Port operations.
+  int COM_Open(int port, int baudRate, unsigned parity, int byteSize, unsigned stopBits);
+  void COM_Close();
+  int COM_SendBuffer(const unsigned char* buffer, int count);
+  void WaitPumpingMessages(int milliseconds);
+  void EnumerateComPorts(std::vector<unsigned>& ports);
+
+  // One handshake attempt: 0 when the bootloader answered and was confirmed.
+  int COM_SynchroniseBootloader();
+
+  // Sends the update file frame by frame; `progress` may be null.
+  int COM_UpdateAVR(std::string path, ProgressSink* progress);
+
+  bool IsOpen() const { return m_hCom.IsOpen(); }
+  // The device path of the last port opened, and the system's error number
+  // and the log text of the last failure, for messages to the user.
+  const std::string& DevicePath() const { return m_strDevicePath; }
+  int LastSystemError() const { return m_nLastSystemError; }
+  const std::string& LastFailure() const { return m_strLastFailure; }
+
+  BootloaderInfo m_info;
+  bool m_bNotValidDevice = false;
+
+ private:
+  void LogLine(int level, int source, const char* format, ...) __attribute__((format(printf, 4, 5)));
+  void Fail(int level, int source, int systemError, const char* format, ...) __attribute__((format(printf, 5, 6)));
+  void LogBytes(int level, const std::uint8_t* data, int length, int source);
+  // Waits up to `milliseconds` for a byte from the device, so a response is
+  // seen the moment it arrives.
+  void WaitForResponse(int milliseconds);
+
+  C_Debug_Log& m_log;
+  platform::SerialPort m_hCom;
+  int m_nPort = 0;
+  int m_nBaudRate = 115200;
+  int m_nParity = 0;
+  int m_nStopBits = 1;
+  int m_nByteSize = 8;
+
+  std::string m_strDevicePath;
+  int m_nLastSystemError = 0;
+  std::string m_strLastFailure;
+};

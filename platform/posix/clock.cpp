@@ -1,0 +1,28 @@
+#include "platform/clock.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace platform {
+namespace {
+// Taken during static initialisation, as close to process start as we get.
+const Clock::time_point processStart = Clock::now();
+}  // namespace
+
+std::int64_t MillisecondsSinceStart() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - processStart).count();
+}
+
+void SleepUntil(Clock::time_point deadline) {
+  // steady_clock is CLOCK_MONOTONIC here; an absolute sleep does not drift
+  // when a signal interrupts it.
+  auto sinceEpoch = deadline.time_since_epoch();
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+  timespec until{};
+  until.tv_sec = static_cast<time_t>(seconds.count());
+  until.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count());
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace platform
