@@ -23,10 +23,10 @@ struct SimOptions {
   std::uint8_t major = 1;
   std::uint8_t minor = 0;
   std::uint8_t deviceId = 1;
-  std::optional<std::vector<std::uint8_t>> rawAnswer;  // sent instead of FE major minor id FF
+  std::optional<std::vector<std::uint8_t>> rawAnswer{};  // sent instead of FE major minor id FF
   int answerDelayMs = 0;
   bool silentHandshake = false;
-  std::string responseScript;  // see ResponseScript::Parse
+  std::string responseScript{};  // see ResponseScript::Parse
   int paceBaud = 0;            // 0: bytes move as fast as the pty allows
   bool logBytes = false;       // every byte and event to stderr
 };
