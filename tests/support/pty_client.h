@@ -22,6 +22,7 @@ class PtyClient {
   int Open(const std::string& path, bool raw = true);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }  // for ioctls a test wants to try
 
   bool Write(const std::vector<std::uint8_t>& bytes);
   // Reads until `count` bytes came or `max` passed; returns what came.

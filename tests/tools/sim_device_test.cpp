@@ -1,6 +1,7 @@
 // The simulated bootloader in-process, met from the tool's side of the pty
 // by a bare client: what it answers, when, and what it records.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 
@@ -195,16 +196,22 @@ TEST(SimulatedBootloader, SeesTheToolComeAndGoAndServesItAgain) {
   {
     PtyClient client;
     ConnectAndConfirm(device, client);
+    ASSERT_EQ(ioctl(client.Fd(), TIOCEXCL), 0);  // as the tool's serial port does
     ASSERT_TRUE(client.Write(Frame({0x42})));
     EXPECT_EQ(Hex(client.Read(1)), "11");
     EXPECT_TRUE(device.WaitUntil([&] { return sim.ToolOpens() == 1 && sim.ToolConnected(); }));
   }
   EXPECT_TRUE(device.WaitUntil([&] { return sim.ToolCloses() == 1 && !sim.ToolConnected(); }));
 
-  // A new run of the tool after the device was switched off and on.
+  // A new run of the tool after the device was switched off and on. The
+  // first run's exclusive flag must be gone, or an unprivileged tool would
+  // get EBUSY.
   sim.PowerCycle();
   PtyClient again;
   ConnectAndConfirm(device, again);
+  int exclusive = -1;
+  ASSERT_EQ(ioctl(again.Fd(), TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
   ASSERT_TRUE(again.Write(Frame({0x43})));
   EXPECT_EQ(Hex(again.Read(1)), "11");
   EXPECT_TRUE(device.WaitUntil([&] { return sim.ToolOpens() == 2; }));
