@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,7 +57,7 @@ TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
     SCOPED_TRACE(row.name);
     test_support::SimulatedDevice device(row.device);
     ASSERT_TRUE(device.Ready());
-    std::string file = WriteFile(device.Folder(), row.updateText);
+    std::string file = WriteFile(device.PortMap().Folder(), row.updateText);
     std::vector<std::string> arguments = {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:10"};
     arguments.insert(arguments.end(), row.extraArguments.begin(), row.extraArguments.end());
 
@@ -74,10 +75,10 @@ TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
 TEST(EndToEnd, PortsThatCannotBeOpened) {
   test_support::SimulatedDevice device;
   ASSERT_TRUE(device.Ready());
-  std::string file = WriteFile(device.Folder(), kGoodUpdate);
+  std::string file = WriteFile(device.PortMap().Folder(), kGoodUpdate);
 
   // Absent: a map entry that points nowhere.
-  ASSERT_EQ(symlink("/dev/veltrona-unplugged", (device.Folder() + "/com50").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/veltrona-unplugged", (device.PortMap().Folder() + "/com50").c_str()), 0);
   VeltronaRun absent = RunVeltrona({"/C:50", "/B:115200", "/F:" + file});
   EXPECT_EQ(absent.status, ShellStatus(-1));
   EXPECT_NE(absent.standardError.find("cannot open COM50"), std::string::npos) << absent.standardError;
@@ -95,7 +96,7 @@ TEST(EndToEnd, PortsThatCannotBeOpened) {
 TEST(EndToEnd, FileProblemsFoundBeforeTheTransfer) {
   test_support::SimulatedDevice device;
   ASSERT_TRUE(device.Ready());
-  VeltronaRun missing = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + device.Folder() + "/none.enc"});
+  VeltronaRun missing = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + device.PortMap().Folder() + "/none.enc"});
   EXPECT_EQ(missing.status, ShellStatus(-4));
   EXPECT_NE(missing.standardError.find("No such file"), std::string::npos) << missing.standardError;
   EXPECT_TRUE(device.Sim().ReceivedFrames().empty());
@@ -110,12 +111,12 @@ TEST(EndToEnd, ShortFileNameNeedsNoPortAtAll) {
 }
 
 TEST(EndToEnd, ADeviceThatVanishesMidTransfer) {
-  test_support::SimulatedDevice device({.responseScript = "-"});
-  ASSERT_TRUE(device.Ready());
-  std::string file = WriteFile(device.Folder(), kGoodUpdate);
+  auto device = std::make_unique<test_support::SimulatedDevice>(sim::SimOptions{.responseScript = "-"});
+  ASSERT_TRUE(device->Ready());
+  std::string file = WriteFile(device->PortMap().Folder(), kGoodUpdate);
   std::thread unplug([&] {
-    device.Sim().WaitUntil([&] { return !device.Sim().ReceivedFrames().empty(); }, std::chrono::seconds(10));
-    device.Sim().Stop();
+    device->Sim().WaitUntil([&] { return !device->Sim().ReceivedFrames().empty(); }, std::chrono::seconds(10));
+    device.reset();  // the device and its port are gone
   });
   VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file});
   unplug.join();
