@@ -23,6 +23,14 @@ void DebugLogProbe::QueueDamagedEntry(C_Debug_Log& log) {
 
 int DebugLogProbe::QueueCount(C_Debug_Log& log) { return log.m_pThread ? log.m_pThread->GetQueueCount() : -1; }
 
+void DebugLogProbe::PauseWorker(C_Debug_Log& log) {
+  if (log.m_pThread) log.m_pThread->SetPaused(true);
+}
+
+void DebugLogProbe::ResumeWorker(C_Debug_Log& log) {
+  if (log.m_pThread) log.m_pThread->SetPaused(false);
+}
+
 bool DebugLogProbe::WaitForMirrorState(C_Debug_Log& log, bool textMirror, int state,
                                        std::chrono::milliseconds timeout) {
   return log.m_pThread != nullptr && log.m_pThread->WaitForMirrorState(textMirror, state, timeout);

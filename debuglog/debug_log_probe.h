@@ -16,6 +16,10 @@ class DebugLogProbe {
   // Queues an entry stamped with an impossible time (hour 24).
   static void QueueDamagedEntry(C_Debug_Log& log);
   static int QueueCount(C_Debug_Log& log);
+  // While paused the worker leaves the queue alone; resume before the log
+  // is destroyed.
+  static void PauseWorker(C_Debug_Log& log);
+  static void ResumeWorker(C_Debug_Log& log);
   // Waits until the text (or data) mirror is idle (0), listening (1) or
   // connected (2).
   static bool WaitForMirrorState(C_Debug_Log& log, bool textMirror, int state,

@@ -59,6 +59,9 @@ class C_Debug_Thread {
   // Test seams.
   // Appends an entry as it is, past every acceptance rule.
   void AppendUnchecked(std::unique_ptr<DebugEntry> entry);
+  // While paused the worker takes nothing off the queue (it still serves
+  // the mirrors), so tests can look at what was queued.
+  void SetPaused(bool paused);
   // Waits until the text (or data) mirror reaches `state`.
   bool WaitForMirrorState(bool textMirror, int state, std::chrono::milliseconds timeout);
   // The port a mirror listens on (the system's pick when it was 0).
@@ -124,6 +127,7 @@ class C_Debug_Thread {
   std::condition_variable m_passFinished;  // with m_csQueue
   std::deque<std::unique_ptr<DebugEntry>> m_queue;
   bool m_bWorkerWaiting = false;
+  bool m_bPaused = false;
   std::uint64_t m_nWriteRequests = 0;
   std::uint64_t m_nWriteRequestsDone = 0;
 };

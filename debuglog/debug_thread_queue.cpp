@@ -71,6 +71,10 @@ void C_Debug_Thread::AppendUnchecked(std::unique_ptr<DebugEntry> entry) { Append
 
 std::unique_ptr<DebugEntry> C_Debug_Thread::TakeFirstEntry(std::uint64_t writeRequestSeen) {
   std::lock_guard queueLock(m_csQueue);
+  if (m_bPaused) {
+    m_bWorkerWaiting = true;
+    return nullptr;
+  }
   if (m_queue.empty()) {
     m_bWorkerWaiting = true;
     // Everything asked for before this pass began has been written.
@@ -83,6 +87,14 @@ std::unique_ptr<DebugEntry> C_Debug_Thread::TakeFirstEntry(std::uint64_t writeRe
   std::unique_ptr<DebugEntry> entry = std::move(m_queue.front());
   m_queue.pop_front();
   return entry;
+}
+
+void C_Debug_Thread::SetPaused(bool paused) {
+  {
+    std::lock_guard queueLock(m_csQueue);
+    m_bPaused = paused;
+  }
+  m_control->wake.Notify();
 }
 
 int C_Debug_Thread::GetQueueCount() {
