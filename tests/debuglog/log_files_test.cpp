@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "debuglog/debug_log.h"
@@ -42,14 +41,13 @@ TEST_F(LogFiles, NewFilesBeginWithALineFeedAndHoldTheEntries) {
   log->LogData(3, bytes, 1, 32);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
 
-  EXPECT_TRUE(std::regex_match(ReadWholeFile(dir.File("debug_log.txt")),
-                               std::regex("\n\\d\\d:\\d\\d:\\d\\d,\\d{3} \\| L:4 \\| S:009 \\| abc\n")));
+  EXPECT_EQ(logtest::MaskTimes(ReadWholeFile(dir.File("debug_log.txt"))), "\nhh:mm:ss,mmm | L:4 | S:009 | abc\n");
   // Each block's header begins with a line feed and so ends the previous
   // block's open line.
-  const std::string time = "\\d\\d:\\d\\d:\\d\\d,\\d{3}";
-  EXPECT_TRUE(std::regex_match(ReadWholeFile(dir.File("debug_log.bin")),
-                               std::regex("\n\n" + time + " \\| L:3 \\| S:032 \\| Length:2\n007 255 \n" + time +
-                                          " \\| L:3 \\| S:032 \\| Length:1\n007 ")));
+  EXPECT_EQ(logtest::MaskTimes(ReadWholeFile(dir.File("debug_log.bin"))),
+            "\n"
+            "\nhh:mm:ss,mmm | L:3 | S:032 | Length:2\n007 255 "
+            "\nhh:mm:ss,mmm | L:3 | S:032 | Length:1\n007 ");
 }
 
 TEST_F(LogFiles, ExistingFilesKeepTheirContent) {

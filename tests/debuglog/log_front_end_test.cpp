@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,8 +105,7 @@ TEST_F(FrontEnd, TextIsCopiedUpToAnEmbeddedNul) {
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
   const auto lines = SplitLines(TextLog());
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\d\d:\d\d:\d\d,\d\d\d \| L:1 \| S:009 \| before)")))
-      << lines[1];
+  EXPECT_EQ(logtest::MaskTimes(lines[1]), "hh:mm:ss,mmm | L:1 | S:009 | before");
 }
 
 TEST_F(FrontEnd, DataFormatIgnoresUnknownModes) {
@@ -165,12 +164,12 @@ TEST_F(FrontEnd, EntriesFromSeveralThreadsKeepEachThreadsOrder) {
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
 
   int next[kThreads] = {};
-  const std::regex line(R"(.* \| T(\d) (\d+))");
   for (const std::string& text : SplitLines(TextLog())) {
-    std::smatch match;
-    if (!std::regex_match(text, match, line)) continue;
-    const int thread = std::stoi(match[1]);
-    ASSERT_EQ(std::stoi(match[2]), next[thread]) << "thread " << thread;
+    int thread = -1, index = -1;
+    const std::size_t at = text.find(" | T");
+    if (at == std::string::npos || std::sscanf(text.c_str() + at, " | T%d %d", &thread, &index) != 2) continue;
+    ASSERT_TRUE(thread >= 0 && thread < kThreads) << text;
+    ASSERT_EQ(index, next[thread]) << "thread " << thread;
     ++next[thread];
   }
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kEntries);
@@ -193,13 +192,21 @@ TEST_F(FrontEnd, AllOutputsOffDiscardsWhatIsQueued) {
   EXPECT_NE(TextLog().find("kept"), std::string::npos);
 }
 
+// True when `text` is exactly one exception record, ending in an empty line.
+bool IsOneExceptionRecord(const std::string& text) {
+  long long clock = -1;
+  unsigned long long worker = 0, entry = 0;
+  int end = -1;
+  std::sscanf(text.c_str(), "(%lld) C_Debug_Thread::Run() - Daten nicht plausibel (this 0x%llX | Adr. 0x%llX)!%n",
+              &clock, &worker, &entry, &end);
+  return end > 0 && clock >= 0 && worker != 0 && entry != 0 && text.substr(static_cast<std::size_t>(end)) == "\n\n";
+}
+
 TEST_F(FrontEnd, EntryWithImpossibleTimeGoesOnlyToTheExceptionFile) {
-  const std::regex record(
-      R"(\(\d+\) C_Debug_Thread::Run\(\) - Daten nicht plausibel \(this 0x[0-9A-F]+ \| Adr\. 0x[0-9A-F]+\)!\n\n)");
   // Written whatever the switches say.
   DebugLogProbe::QueueDamagedEntry(*log);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
-  EXPECT_TRUE(std::regex_match(ReadWholeFile(dir.File("_exception.txt")), record));
+  EXPECT_TRUE(IsOneExceptionRecord(ReadWholeFile(dir.File("_exception.txt"))));
 
   log->EnableOutputs(true, true, false, false);
   DebugLogProbe::QueueDamagedEntry(*log);

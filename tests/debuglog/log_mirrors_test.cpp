@@ -1,7 +1,6 @@
 // The TCP mirrors on the loopback interface, on ports the system picks.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "debuglog/debug_log.h"
@@ -11,11 +10,11 @@
 namespace {
 
 using logtest::LoopbackClient;
+using logtest::MaskTimes;
 using logtest::ReadWholeFile;
 
 constexpr bool kText = true;
 constexpr bool kData = false;
-const std::string kTime = "\\d\\d:\\d\\d:\\d\\d,\\d{3}";
 
 class Mirrors : public ::testing::Test {
  protected:
@@ -37,7 +36,10 @@ class Mirrors : public ::testing::Test {
     ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, mirror, 2));
   }
 
-  std::string TextLineFor(const std::string& text) { return kTime + " \\| L:4 \\| S:009 \\| " + text; }
+  // Reads as many bytes as `expected` holds and masks their time stamps.
+  static std::string Receive(LoopbackClient& client, const std::string& expected) {
+    return MaskTimes(client.ReadExactly(expected.size()));
+  }
 
   logtest::TempDir dir;
   std::unique_ptr<C_Debug_Log> log;
@@ -50,9 +52,9 @@ TEST_F(Mirrors, TextClientGetsCarriageReturnsWhileTheFileKeepsLineFeeds) {
   log->LogText(4, "one\ntwo", 9);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
 
-  const std::string line = "12:34:56,789 | L:4 | S:009 | one\r\ntwo\r\n";
-  EXPECT_TRUE(std::regex_match(client.ReadExactly(line.size()), std::regex(TextLineFor("one\r\ntwo\r\n"))));
-  EXPECT_TRUE(std::regex_match(ReadWholeFile(dir.File("debug_log.txt")), std::regex("\n" + TextLineFor("one\ntwo\n"))));
+  const std::string line = "hh:mm:ss,mmm | L:4 | S:009 | one\r\ntwo\r\n";
+  EXPECT_EQ(Receive(client, line), line);
+  EXPECT_EQ(MaskTimes(ReadWholeFile(dir.File("debug_log.txt"))), "\nhh:mm:ss,mmm | L:4 | S:009 | one\ntwo\n");
 }
 
 TEST_F(Mirrors, DataClientGetsEachBlockBetweenCarriageReturnLineFeeds) {
@@ -63,11 +65,10 @@ TEST_F(Mirrors, DataClientGetsEachBlockBetweenCarriageReturnLineFeeds) {
   log->LogData(3, bytes, 17, 32);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
 
-  const std::string expected = "\r\n" + kTime + " \\| L:3 \\| S:032 \\| Length:17\r\n" +
-                               "0A 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \r\n00 \r\n";
-  const std::string received = client.ReadExactly(std::string("\r\n12:34:56,789 | L:3 | S:032 | Length:17\r\n").size() +
-                                                  16 * 3 + 2 + 3 + 2);
-  EXPECT_TRUE(std::regex_match(received, std::regex(expected))) << received;
+  const std::string block =
+      "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:17\r\n"
+      "0A 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \r\n00 \r\n";
+  EXPECT_EQ(Receive(client, block), block);
 }
 
 TEST_F(Mirrors, RawDataLineFeedsAreConvertedToo) {
@@ -78,8 +79,8 @@ TEST_F(Mirrors, RawDataLineFeedsAreConvertedToo) {
   const unsigned char bytes[] = {'a', '\n', 'b'};
   log->LogData(3, bytes, 3, 32);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
-  const std::string received = client.ReadExactly(std::string("\r\n12:34:56,789 | L:3 | S:032 | Length:3\r\n").size() + 6);
-  EXPECT_EQ(received.substr(received.size() - 6), "a\r\nb\r\n");
+  const std::string block = "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:3\r\na\r\nb\r\n";
+  EXPECT_EQ(Receive(client, block), block);
 }
 
 TEST_F(Mirrors, ServesOneClientAtATimeAndTheNextAfterItLeaves) {
@@ -104,8 +105,8 @@ TEST_F(Mirrors, ServesOneClientAtATimeAndTheNextAfterItLeaves) {
   Connect(third, kText);
   log->LogText(4, "for the third", 9);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
-  const std::string line = "12:34:56,789 | L:4 | S:009 | for the third\r\n";
-  EXPECT_TRUE(std::regex_match(third.ReadExactly(line.size()), std::regex(TextLineFor("for the third\r\n"))));
+  const std::string line = "hh:mm:ss,mmm | L:4 | S:009 | for the third\r\n";
+  EXPECT_EQ(Receive(third, line), line);
 }
 
 TEST_F(Mirrors, WhatAClientSendsIsThrownAway) {
@@ -117,8 +118,8 @@ TEST_F(Mirrors, WhatAClientSendsIsThrownAway) {
   log->LogText(4, "after", 9);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
 
-  const std::string line = "12:34:56,789 | L:4 | S:009 | after\r\n";
-  EXPECT_TRUE(std::regex_match(client.ReadExactly(line.size()), std::regex(TextLineFor("after\r\n"))));
+  const std::string line = "hh:mm:ss,mmm | L:4 | S:009 | after\r\n";
+  EXPECT_EQ(Receive(client, line), line);
   EXPECT_EQ(ReadWholeFile(dir.File("debug_log.txt")).find("typed"), std::string::npos);
   EXPECT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 2, std::chrono::milliseconds(0)));
 }
@@ -146,9 +147,8 @@ TEST_F(Mirrors, ATakenPortLeavesTheOtherOutputsWorking) {
   log->LogData(3, &byte, 1, 32);
   log->LogText(4, "to the file", 9);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
-  const std::string received =
-      client.ReadExactly(std::string("\r\n12:34:56,789 | L:3 | S:032 | Length:1\r\nAB \r\n").size());
-  EXPECT_EQ(received.substr(received.size() - 5), "AB \r\n");
+  const std::string block = "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:1\r\nAB \r\n";
+  EXPECT_EQ(Receive(client, block), block);
   EXPECT_NE(ReadWholeFile(dir.File("debug_log.txt")).find("to the file"), std::string::npos);
 }
 

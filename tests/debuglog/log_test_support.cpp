@@ -60,6 +60,20 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+std::string MaskTimes(const std::string& text) {
+  static const std::string kShape = "dd:dd:dd,ddd";
+  std::string masked = text;
+  for (std::size_t i = 0; i + kShape.size() <= masked.size(); ++i) {
+    bool matches = true;
+    for (std::size_t k = 0; k < kShape.size() && matches; ++k) {
+      const char c = masked[i + k];
+      matches = kShape[k] == 'd' ? (c >= '0' && c <= '9') : c == kShape[k];
+    }
+    if (matches) masked.replace(i, kShape.size(), "hh:mm:ss,mmm");
+  }
+  return masked;
+}
+
 FileLockHolder::FileLockHolder(const std::string& path) {
   fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   locked_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;

@@ -36,6 +36,9 @@ class ScopedEnv {
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
 std::vector<std::string> SplitLines(const std::string& text);
+// Replaces every time stamp such as "07:05:09,045" by "hh:mm:ss,mmm", so a
+// log's text can be compared whole.
+std::string MaskTimes(const std::string& text);
 
 // Takes the file's exclusive log lock, as another running program would.
 class FileLockHolder {
