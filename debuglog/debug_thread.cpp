@@ -39,7 +39,6 @@ void C_Debug_Thread::ThreadMain(C_Debug_Thread* self) {
 
 void C_Debug_Thread::Run() {
   while (!m_control->StopRequested()) {
-    m_control->wake.Consume();
     std::uint64_t writeRequestSeen;
     {
       std::lock_guard queueLock(m_csQueue);
@@ -50,8 +49,15 @@ void C_Debug_Thread::Run() {
     {
       std::lock_guard outputLock(m_outputLock);
       PollMirrors();
-      entry = TakeFirstEntry(writeRequestSeen);
-      if (entry) WriteEntry(*entry);
+      entry = TakeFirstEntry();
+      if (entry) {
+        WriteEntry(*entry);
+      } else {
+        // Nothing more waits: what has gathered goes to the system now.
+        m_fileText.HandOver();
+        m_fileData.HandOver();
+        ReportWritten(writeRequestSeen);
+      }
     }
     if (!entry) WaitForWork();
   }
@@ -82,6 +88,10 @@ void C_Debug_Thread::WaitForWork() {
   // A socket switched off meanwhile only ends the wait early: the next pass
   // looks at the mirrors again under the lock.
   platform::WaitForActivity(m_control->wake, sockets, 2);
+  // Cleared before the next look at the queue, so a wake-up for an entry
+  // appended after that look stays pending; a busy worker makes no system
+  // call for it.
+  m_control->wake.Consume();
 }
 
 void C_Debug_Thread::WriteEntry(const DebugEntry& entry) {

@@ -83,8 +83,11 @@ class C_Debug_Thread {
   void Run();
   void Append(std::unique_ptr<DebugEntry> entry);
   // Takes the first entry off the queue; on an empty queue marks the worker
-  // as waiting and reports a finished pass to WaitUntilWritten.
-  std::unique_ptr<DebugEntry> TakeFirstEntry(std::uint64_t writeRequestSeen);
+  // as waiting.
+  std::unique_ptr<DebugEntry> TakeFirstEntry();
+  // Tells WaitUntilWritten that everything asked for before the pass that
+  // saw `writeRequestSeen` has reached the system.
+  void ReportWritten(std::uint64_t writeRequestSeen);
   void WaitForWork();
   void WriteEntry(const DebugEntry& entry);
   void DiscardQueueIfAllOff();

@@ -69,24 +69,24 @@ void C_Debug_Thread::Append(std::unique_ptr<DebugEntry> entry) {
 
 void C_Debug_Thread::AppendUnchecked(std::unique_ptr<DebugEntry> entry) { Append(std::move(entry)); }
 
-std::unique_ptr<DebugEntry> C_Debug_Thread::TakeFirstEntry(std::uint64_t writeRequestSeen) {
+std::unique_ptr<DebugEntry> C_Debug_Thread::TakeFirstEntry() {
   std::lock_guard queueLock(m_csQueue);
-  if (m_bPaused) {
+  if (m_bPaused || m_queue.empty()) {
+    // Set in the same hold as the look at the queue: an entry appended from
+    // here on wakes the worker.
     m_bWorkerWaiting = true;
-    return nullptr;
-  }
-  if (m_queue.empty()) {
-    m_bWorkerWaiting = true;
-    // Everything asked for before this pass began has been written.
-    if (m_nWriteRequestsDone < writeRequestSeen) {
-      m_nWriteRequestsDone = writeRequestSeen;
-      m_passFinished.notify_all();
-    }
     return nullptr;
   }
   std::unique_ptr<DebugEntry> entry = std::move(m_queue.front());
   m_queue.pop_front();
   return entry;
+}
+
+void C_Debug_Thread::ReportWritten(std::uint64_t writeRequestSeen) {
+  std::lock_guard queueLock(m_csQueue);
+  if (m_nWriteRequestsDone >= writeRequestSeen || (m_bPaused && !m_queue.empty())) return;
+  m_nWriteRequestsDone = writeRequestSeen;
+  m_passFinished.notify_all();
 }
 
 void C_Debug_Thread::SetPaused(bool paused) {

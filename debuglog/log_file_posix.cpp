@@ -25,17 +25,27 @@ bool LogFile::Open(const std::string& path) {
 
 void LogFile::Write(const char* data, std::size_t length) {
   if (fd_ < 0) return;
+  pending_.append(data, length);
+  if (pending_.size() >= kGatherLimit) HandOver();
+}
+
+void LogFile::HandOver() {
+  if (fd_ < 0 || pending_.empty()) return;
+  const char* data = pending_.data();
+  std::size_t length = pending_.size();
   while (length > 0) {
     ssize_t written = ::write(fd_, data, length);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written <= 0) break;
     data += written;
     length -= static_cast<std::size_t>(written);
   }
+  pending_.clear();
 }
 
 void LogFile::Close() {
   if (fd_ < 0) return;
+  HandOver();
   ::fsync(fd_);
   ::close(fd_);  // also releases the lock
   fd_ = -1;

@@ -32,6 +32,7 @@ int C_Debug_Thread::OpenLogFiles(bool textFile, bool dataFile) {
     // Ends a last line an earlier run left open, else leaves an empty line
     // between runs.
     m_fileText.Write("\n", 1);
+    m_fileText.HandOver();
     m_bTextFile = true;
   }
   if (dataFile) {
@@ -41,6 +42,7 @@ int C_Debug_Thread::OpenLogFiles(bool textFile, bool dataFile) {
       return -3;
     }
     m_fileData.Write("\n", 1);
+    m_fileData.HandOver();
     m_bDataFile = true;
   }
   return 0;

@@ -43,7 +43,8 @@ void FormatTextLine(const DebugEntry& entry, std::string& out) {
 }
 
 void FormatDataBlock(const DebugEntry& entry, int dataFormat, std::string& out) {
-  out.assign("\n");
+  out.clear();
+  out.push_back('\n');  // every block starts on a line of its own
   AppendTimeLevelSource(entry, out);
   out.append("Length:").append(std::to_string(entry.nLength)).push_back('\n');
   std::string rendering;
