@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <thread>
 
 class C_Debug_Thread;
+class WorkerControl;
 
 // The diagnostic log's front end. Every module reports through it; it filters
 // an entry, stamps it and queues it for the worker thread, which renders and
@@ -32,6 +35,12 @@ class C_Debug_Log {
   bool WouldAccept(int level) const;
 
  private:
+  friend class DebugLogProbe;  // test seam: waits for the worker, queues damaged entries
+
   std::string m_strProgramDir;
+  // Shared with the worker: the stop request, its wake-up and the end event.
+  std::shared_ptr<WorkerControl> m_control;
+  // The worker deletes itself when its thread ends; never deleted here.
   C_Debug_Thread* m_pThread = nullptr;
+  std::thread m_workerThread;
 };

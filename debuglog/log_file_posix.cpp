@@ -1,0 +1,54 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "debuglog/log_file.h"
+
+bool LogFile::Open(const std::string& path) {
+  Close();
+  // Appending makes every write go to the end, even after someone else
+  // extended the file; no seek is needed.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  // Exclusive, and without waiting: a log held by another process (or by a
+  // second log in this one) is a failure to open, not a reason to hang.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void LogFile::Write(const char* data, std::size_t length) {
+  if (fd_ < 0) return;
+  pending_.append(data, length);
+  if (pending_.size() >= kGatherLimit) HandOver();
+}
+
+void LogFile::HandOver() {
+  if (fd_ < 0 || pending_.empty()) return;
+  const char* data = pending_.data();
+  std::size_t length = pending_.size();
+  while (length > 0) {
+    ssize_t written = ::write(fd_, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    data += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  pending_.clear();
+}
+
+void LogFile::Close() {
+  if (fd_ < 0) return;
+  HandOver();
+  ::fsync(fd_);
+  ::close(fd_);  // also releases the lock
+  fd_ = -1;
+}
+
+void CreateLogDirectory(const std::string& path) { ::mkdir(path.c_str(), 0755); }

@@ -1,0 +1,190 @@
+// The TCP mirrors on the loopback interface, on ports the system picks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "debuglog/debug_log.h"
+#include "debuglog/debug_log_probe.h"
+#include "log_test_support.h"
+
+namespace {
+
+using logtest::LoopbackClient;
+using logtest::MaskTimes;
+using logtest::ReadWholeFile;
+
+constexpr bool kText = true;
+constexpr bool kData = false;
+
+class Mirrors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.path().empty());
+    Start();
+  }
+
+  void Start() {
+    log = logtest::MakeLog(dir);
+    log->SetMaxLevel(5);
+    log->SetDataFormat(1);
+  }
+
+  // Connects and waits until the mirror has taken the client.
+  void Connect(LoopbackClient& client, bool mirror) {
+    ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, mirror, 1));
+    ASSERT_TRUE(client.Connect(DebugLogProbe::MirrorPort(*log, mirror)));
+    ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, mirror, 2));
+  }
+
+  // Reads as many bytes as `expected` holds and masks their time stamps.
+  static std::string Receive(LoopbackClient& client, const std::string& expected) {
+    return MaskTimes(client.ReadExactly(expected.size()));
+  }
+
+  logtest::TempDir dir;
+  std::unique_ptr<C_Debug_Log> log;
+};
+
+TEST_F(Mirrors, TextClientGetsCarriageReturnsWhileTheFileKeepsLineFeeds) {
+  log->EnableOutputs(true, false, true, false);
+  LoopbackClient client;
+  Connect(client, kText);
+  log->LogText(4, "one\ntwo", 9);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+
+  const std::string line = "hh:mm:ss,mmm | L:4 | S:009 | one\r\ntwo\r\n";
+  EXPECT_EQ(Receive(client, line), line);
+  EXPECT_EQ(MaskTimes(ReadWholeFile(dir.File("debug_log.txt"))), "\nhh:mm:ss,mmm | L:4 | S:009 | one\ntwo\n");
+}
+
+TEST_F(Mirrors, DataClientGetsEachBlockBetweenCarriageReturnLineFeeds) {
+  log->EnableOutputs(false, false, false, true);
+  LoopbackClient client;
+  Connect(client, kData);
+  const unsigned char bytes[17] = {0x0A};
+  log->LogData(3, bytes, 17, 32);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+
+  const std::string block =
+      "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:17\r\n"
+      "0A 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \r\n00 \r\n";
+  EXPECT_EQ(Receive(client, block), block);
+}
+
+TEST_F(Mirrors, RawDataLineFeedsAreConvertedToo) {
+  log->SetDataFormat(0);
+  log->EnableOutputs(false, false, false, true);
+  LoopbackClient client;
+  Connect(client, kData);
+  const unsigned char bytes[] = {'a', '\n', 'b'};
+  log->LogData(3, bytes, 3, 32);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+  const std::string block = "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:3\r\na\r\nb\r\n";
+  EXPECT_EQ(Receive(client, block), block);
+}
+
+TEST_F(Mirrors, ServesOneClientAtATimeAndTheNextAfterItLeaves) {
+  log->EnableOutputs(false, false, true, false);
+  const std::uint16_t port = DebugLogProbe::MirrorPort(*log, kText);
+  LoopbackClient first;
+  Connect(first, kText);
+
+  // The port does not listen while the first client is served.
+  LoopbackClient second;
+  if (second.Connect(port)) {
+    log->LogText(4, "for the first", 9);
+    ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+    EXPECT_EQ(second.ReadFor(200), "");
+  }
+  second.Close();
+
+  first.Close();
+  ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 1));
+  EXPECT_EQ(DebugLogProbe::MirrorPort(*log, kText), port);
+  LoopbackClient third;
+  Connect(third, kText);
+  log->LogText(4, "for the third", 9);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+  const std::string line = "hh:mm:ss,mmm | L:4 | S:009 | for the third\r\n";
+  EXPECT_EQ(Receive(third, line), line);
+}
+
+TEST_F(Mirrors, WhatAClientSendsIsThrownAway) {
+  log->EnableOutputs(true, false, true, false);
+  LoopbackClient client;
+  Connect(client, kText);
+  client.Send(std::string(5000, 'x') + "typed\r\n");
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+  log->LogText(4, "after", 9);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+
+  const std::string line = "hh:mm:ss,mmm | L:4 | S:009 | after\r\n";
+  EXPECT_EQ(Receive(client, line), line);
+  EXPECT_EQ(ReadWholeFile(dir.File("debug_log.txt")).find("typed"), std::string::npos);
+  EXPECT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 2, std::chrono::milliseconds(0)));
+}
+
+TEST_F(Mirrors, ATakenPortLeavesTheOtherOutputsWorking) {
+  logtest::TakenPort taken;
+  log.reset();
+  {
+    logtest::ScopedEnv textPort("VELTRONA_LOG_TEXT_PORT", std::to_string(taken.port()));
+    logtest::ScopedEnv logDir("VELTRONA_LOG_DIR", dir.path());
+    logtest::ScopedEnv dataPort("VELTRONA_LOG_DATA_PORT", "0");
+    log = std::make_unique<C_Debug_Log>();
+  }
+  log->SetMaxLevel(5);
+  log->EnableOutputs(true, true, true, true);
+
+  bool outputs[4] = {};
+  ASSERT_EQ(log->GetOutputs(outputs[0], outputs[1], outputs[2], outputs[3]), 0);
+  for (bool output : outputs) EXPECT_TRUE(output);
+  EXPECT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 0, std::chrono::milliseconds(0)));
+
+  LoopbackClient client;
+  Connect(client, kData);
+  const unsigned char byte = 0xAB;
+  log->LogData(3, &byte, 1, 32);
+  log->LogText(4, "to the file", 9);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+  const std::string block = "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:1\r\nAB \r\n";
+  EXPECT_EQ(Receive(client, block), block);
+  EXPECT_NE(ReadWholeFile(dir.File("debug_log.txt")).find("to the file"), std::string::npos);
+}
+
+TEST_F(Mirrors, SwitchingAgainDropsTheClient) {
+  log->EnableOutputs(true, true, true, true);
+  LoopbackClient client;
+  Connect(client, kText);
+  log->EnableOutputs(true, true, true, true);
+  EXPECT_TRUE(client.SeesEndOfStream());
+
+  // It may come back.
+  LoopbackClient again;
+  Connect(again, kText);
+}
+
+TEST_F(Mirrors, AllOffClosesListenersAndClients) {
+  log->EnableOutputs(false, false, true, true);
+  const std::uint16_t dataPort = DebugLogProbe::MirrorPort(*log, kData);
+  LoopbackClient client;
+  Connect(client, kText);
+  log->EnableOutputs(false, false, false, false);
+  EXPECT_TRUE(client.SeesEndOfStream());
+  EXPECT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kData, 0, std::chrono::milliseconds(0)));
+  LoopbackClient late;
+  EXPECT_FALSE(late.Connect(dataPort));
+}
+
+TEST_F(Mirrors, AClientThatStopsReadingNeverHoldsTheWorker) {
+  log->EnableOutputs(true, false, true, false);
+  LoopbackClient client;  // never reads
+  Connect(client, kText);
+  const std::string text(4000, 'y');
+  for (int i = 0; i < 2000; ++i) log->LogText(4, text.c_str(), 30);  // far more than the socket buffers hold
+  log->LogText(4, "last", 30);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log, std::chrono::seconds(30)));
+  EXPECT_NE(ReadWholeFile(dir.File("debug_log.txt")).find("last"), std::string::npos);
+}
+
+}  // namespace

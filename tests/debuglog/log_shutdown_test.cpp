@@ -1,0 +1,61 @@
+// Ending the log at program exit: drain what is queued, then stop the worker
+// without ever hanging the exit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "debuglog/debug_log.h"
+#include "debuglog/debug_log_probe.h"
+#include "log_test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(Shutdown, WritesEverythingQueuedBeforeTheWorkerEnds) {
+  logtest::TempDir dir;
+  auto log = logtest::MakeLog(dir);
+  log->EnableOutputs(true, false, false, false);
+  DebugLogProbe::PauseWorker(*log);
+  for (int i = 0; i < 1000; ++i) log->LogText(1, ("entry " + std::to_string(i)).c_str(), 9);
+  DebugLogProbe::ResumeWorker(*log);
+  log.reset();
+
+  const auto lines = logtest::SplitLines(logtest::ReadWholeFile(dir.File("debug_log.txt")));
+  ASSERT_EQ(lines.size(), 1001u);
+  EXPECT_NE(lines.back().find("entry 999"), std::string::npos);
+}
+
+TEST(Shutdown, ABlockedOutputDelaysTheEndByAtMostAboutOneAndAHalfSeconds) {
+  logtest::TempDir dir;
+  // The text log is a pipe nobody reads: the worker's writes block once the
+  // pipe is full, as on a hung network drive.
+  const std::string pipePath = dir.File("debug_log.txt");
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  int reader = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+
+  auto log = logtest::MakeLog(dir);
+  log->EnableOutputs(true, false, false, false);
+  bool textFile = false, dataFile, textSocket, dataSocket;
+  ASSERT_EQ(log->GetOutputs(textFile, dataFile, textSocket, dataSocket), 0);
+  ASSERT_TRUE(textFile);
+  const std::string text(1000, 'z');
+  for (int i = 0; i < 1000; ++i) log->LogText(1, text.c_str(), 9);
+  ASSERT_GT(DebugLogProbe::QueueCount(*log), 0);
+
+  const auto start = Clock::now();
+  log.reset();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  // About 1 s of draining and 0.5 s of waiting; generous for a loaded machine.
+  EXPECT_GE(took.count(), 1400);
+  EXPECT_LT(took.count(), 4000);
+  // The worker left behind gets its write refused and ends on its own.
+  close(reader);
+}
+
+}  // namespace
