@@ -10,6 +10,7 @@
 #include "app/terminal_progress.h"
 #include "app/usage.h"
 #include "app/window_entry.h"
+#include "debuglog/debug_environment.h"
 
 namespace {
 
@@ -31,9 +32,10 @@ int CQuorlenApp::Run(int argc, char** argv) {
 
 int CQuorlenApp::InitInstance(int argc, char** argv) {
   // Decimal rendering of data entries, every level accepted; the outputs
-  // stay off unless someone switches them on.
+  // stay off unless the "Debug" box or VELTRONA_DEBUG=1 switches them on.
   m_debugLog.SetDataFormat(2);
   m_debugLog.SetMaxLevel(5);
+  ApplyDebugEnvironment(m_debugLog);
 
   const std::string commandLine = CommandLineText(argc, argv);
   if (commandLine.empty()) return RunWindow(argc, argv);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,28 @@ TEST(EndToEnd, ADeviceThatVanishesMidTransfer) {
   VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file});
   unplug.join();
   EXPECT_EQ(run.status, ShellStatus(-10)) << run.standardError;
+}
+
+TEST(EndToEnd, VeltronaDebugRecordsTheUpdateInTheLogFolder) {
+  test_support::SimulatedDevice device;
+  ASSERT_TRUE(device.Ready());
+  const std::string folder = device.PortMap().Folder();
+  std::string file = WriteFile(folder, kGoodUpdate);
+  setenv("VELTRONA_DEBUG", "1", 1);
+  setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
+  setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);  // any free port: 23 and 24 may be taken
+  setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+  VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file});
+  for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
+    unsetenv(name);
+  }
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  std::ifstream text(folder + "/debug_log.txt");
+  std::string content((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("| L:4 | S:030 | ~COM_UpdateAVR() - done\n"), std::string::npos) << content;
+  std::ifstream data(folder + "/debug_log.bin");
+  std::string bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("| L:4 | S:031 | Length:5\n000 003 170 187 204 "), std::string::npos) << "decimal, as set at start";
 }
 
 TEST(EndToEnd, HelpVersionAndPortList) {
