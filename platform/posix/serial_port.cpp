@@ -75,9 +75,10 @@ int SerialPort::BytesWaiting(int& count) {
   int waiting = 0;
   if (ioctl(Fd(handle_), FIONREAD, &waiting) != 0) return errno;
   if (waiting == 0) {
-    // A vanished device still answers FIONREAD with 0; poll tells it apart.
+    // A vanished device may still answer FIONREAD with 0; poll tells it
+    // apart (a hung-up terminal also reports itself readable).
     pollfd p{Fd(handle_), POLLIN, 0};
-    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) return EIO;
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return EIO;
   }
   count = waiting;
   return 0;
