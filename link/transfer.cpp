@@ -1,1 +1,221 @@
-// filled in next
+// The update transfer: decode the file into frames, then send them one by
+// one; the bootloader answers each frame with one byte.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <new>
+
+#include "link/communication_com.h"
+#include "link/update_image.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int kSourceText = 30;
+constexpr int kSourceFileSize = 20;
+constexpr int kSourceSent = 31;
+constexpr int kSourceReceived = 32;
+
+constexpr std::uint8_t kAccepted = 0x11;
+constexpr std::uint8_t kAcceptedNotValidDevice = 0x33;
+constexpr std::uint8_t kChecksumError = 0x22;
+constexpr std::uint8_t kNotReady = 0xFE;
+constexpr std::uint8_t kNothing = 0xFF;
+
+constexpr int kPauseAfterFrameMs = 10;
+constexpr int kResponseDeadlineMs = 2500;
+constexpr int kPollPauseMs = 1;
+constexpr int kPauseAfterAcceptMs = 1;
+constexpr int kMaxFailuresInARow = 3;  // the fourth ends the transfer
+
+// The update file, open for reading only for the duration of the decoding.
+class UpdateFile {
+ public:
+  explicit UpdateFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+      error_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    length_ = st.st_size;
+  }
+  ~UpdateFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UpdateFile(const UpdateFile&) = delete;
+  UpdateFile& operator=(const UpdateFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  long long Length() const { return length_; }
+  int Error() const { return error_; }
+
+  // Fills `text` completely; false when the file ended early or a read
+  // failed, with Error() the system's last error number (0 for an early end).
+  bool ReadAll(std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = ::read(fd_, text.data() + done, text.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        error_ = 0;
+        return false;
+      } else if (errno != EINTR) {
+        error_ = errno;
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  long long length_ = 0;
+  int error_ = 0;
+};
+
+int Percent(std::size_t offset, std::size_t size) {
+  return size == 0 ? 0 : static_cast<int>(static_cast<unsigned long long>(offset) * 100 / size);
+}
+
+}  // namespace
+
+int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) {
+  LogLine(4, kSourceText, "COM_UpdateAVR(%s)", path.c_str());
+  if (progress) {
+    progress->SetRange(0, 100);
+    progress->SetPos(0);
+  }
+  m_bNotValidDevice = false;
+  if (!m_hCom.IsOpen()) {
+    Fail(2, kSourceText, 0, "~COM_UpdateAVR() no connection");
+    return -1;
+  }
+
+  UpdateImage image;
+  ImageCheck check;
+  {
+    UpdateFile file(path);
+    if (!file.IsOpen()) {
+      Fail(4, kSourceText, file.Error(), "~COM_UpdateAVR() - file in use");
+      return -2;
+    }
+    const long long length = file.Length();
+    if (length % 2 != 0 || length > INT_MAX) {
+      Fail(4, kSourceFileSize, 0, "~COM_UpdateAVR() - wrong filesize (%lld)", length);
+      return -3;
+    }
+    std::string text;
+    try {
+      text.resize(static_cast<std::size_t>(length));
+      image.bytes.reserve(text.size() / 2 + 1);
+    } catch (const std::bad_alloc&) {
+      Fail(4, kSourceText, ENOMEM, "~COM_UpdateAVR() - no heap memory available");
+      return -4;
+    }
+    if (!file.ReadAll(text)) {
+      Fail(4, kSourceText, file.Error(), "~COM_UpdateAVR() - file read error (%i)", file.Error());
+      return -5;
+    }
+    check = DecodeHexText(text, image);
+  }
+
+  // Half an update leaves the device without working firmware, so the whole
+  // image is checked before the first frame goes out.
+  if (check.ok()) check = CheckAllFrames(image);
+  if (!check.ok()) {
+    COM_Close();
+    if (check.defect == ImageCheck::Defect::NonHexCharacter) {
+      Fail(4, kSourceText, 0, "~COM_UpdateAVR() - format error (no hexadecimal digit at file offset %zu)",
+           check.offset);
+    } else {
+      Fail(4, kSourceText, 0, "~COM_UpdateAVR() - format error (length %i)", check.payloadLength);
+    }
+    return -6;
+  }
+
+  const std::size_t imageSize = image.bytes.size();
+  std::size_t offset = 0;
+  int frameNumber = 0;
+  int failures = 0;
+  for (;;) {
+    FrameSpan frame;
+    CheckFrameAt(image, offset, frame);  // cannot fail: every frame was checked above
+    LogLine(4, kSourceText, "COM_UpdateAVR() - send frame %i (%zu, 0x%.4X)", frameNumber, offset,
+            static_cast<unsigned>(frame.payloadLength));
+
+    const std::uint8_t* frameBytes = image.bytes.data() + offset;
+    const int frameSize = static_cast<int>(frame.size());
+    if (int error = m_hCom.Write(frameBytes, frameSize); error != 0) {
+      COM_Close();
+      Fail(2, kSourceText, error, "~COM_UpdateAVR() error %i in WriteFile()", error);
+      return -7;
+    }
+    LogBytes(4, frameBytes, frameSize, kSourceSent);
+    WaitPumpingMessages(kPauseAfterFrameMs);
+
+    const auto deadline = platform::Clock::now() + std::chrono::milliseconds(kResponseDeadlineMs);
+    std::uint8_t response = kNothing;
+    do {
+      int waiting = 0;
+      if (int error = m_hCom.BytesWaiting(waiting); error != 0) {
+        COM_Close();
+        Fail(2, kSourceText, error, "~COM_UpdateAVR() error %i in ClearCommError()", error);
+        return -8;
+      }
+      if (waiting >= 1) {
+        if (int error = m_hCom.Read(&response, 1); error != 0) {
+          COM_Close();
+          Fail(2, kSourceText, error, "~COM_UpdateAVR() error %i in ReadFile()", error);
+          return -9;
+        }
+        LogBytes(3, &response, 1, kSourceReceived);
+      } else {
+        response = kNothing;
+        WaitForResponse(kPollPauseMs);
+      }
+      // 0xFF is never a response: the wait goes on until another byte comes.
+    } while (response == kNothing && platform::Clock::now() <= deadline);
+
+    if (response == kNotReady) {
+      COM_Close();
+      Fail(4, kSourceText, 0, "~COM_UpdateAVR() - bootloader not ready (recv. 0x55)");
+      return -99;
+    }
+    if (response == kAccepted || response == kAcceptedNotValidDevice) {
+      if (response == kAcceptedNotValidDevice) m_bNotValidDevice = true;
+      ++frameNumber;
+      offset += frame.size();
+      failures = 0;
+      WaitPumpingMessages(kPauseAfterAcceptMs);
+    } else {
+      if (response == kChecksumError) {
+        LogLine(4, kSourceText, "COM_UpdateAVR() - CRC error");
+      } else {
+        LogLine(4, kSourceText, "COM_UpdateAVR() - timeout (%X)", response);
+      }
+      if (++failures > kMaxFailuresInARow) {
+        COM_Close();
+        Fail(4, kSourceText, 0, "~COM_UpdateAVR() - too many errors");
+        return -10;
+      }
+    }
+    if (progress) progress->SetPos(Percent(offset, imageSize));
+    if (offset >= imageSize) {
+      COM_Close();
+      if (progress) progress->SetPos(100);
+      LogLine(4, kSourceText, "~COM_UpdateAVR() - done");
+      return 0;
+    }
+  }
+}

@@ -1,0 +1,85 @@
+#include "app/batch_messages.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/batch_update.h"
+#include "link/communication_com.h"
+#include "platform/com_ports.h"
+
+namespace {
+
+std::string Port(const BatchParameters& parameters, const CCommunication_COM& link) {
+  std::string text = "COM" + std::to_string(parameters.port);
+  if (!link.DevicePath().empty()) text += " (" + link.DevicePath() + ")";
+  return text;
+}
+
+std::string SystemText(int error) { return std::strerror(error); }
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+}  // namespace
+
+std::string PortFailureText(const BatchParameters& parameters, const CCommunication_COM& link) {
+  if (parameters.port < 1 || parameters.port > 64) {
+    return "port number " + std::to_string(parameters.port) + " is not one of 1 to 64 (give /C:3 for COM3)";
+  }
+  if (link.LastFailure().find("parameter error") != std::string::npos) {
+    return "baud rate " + std::to_string(parameters.baud) +
+           " is not supported; use one of 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, "
+           "57600, 115200, 128000, 256000";
+  }
+  if (!link.IsOpen() && link.DevicePath().empty()) {
+    return "COM" + std::to_string(parameters.port) + " has no device: map it with a link named com" +
+           std::to_string(parameters.port) + " in " + platform::ComPortMapFolder();
+  }
+  const int error = link.LastSystemError();
+  if (link.LastFailure().find("SetCommState") != std::string::npos) {
+    return "cannot apply the line settings to " + Port(parameters, link) + ": " + SystemText(error);
+  }
+  std::string text = "cannot open " + Port(parameters, link) + ": " + SystemText(error);
+  switch (error) {
+    case EACCES: text += " (add your user to the 'dialout' group and log in again)"; break;
+    case EBUSY: text += " (another program holds the port)"; break;
+    case ENOENT: text += " (no such device; 'veltrona --list-ports' shows the ports present)"; break;
+    default: break;
+  }
+  return text;
+}
+
+std::string NoHandshakeText(const BatchParameters& parameters, const CCommunication_COM& link) {
+  return "no answer from the bootloader on " + Port(parameters, link) +
+         " in the waiting time; switch the device off and on while waiting";
+}
+
+std::string FileUnreadableText(const BatchParameters& parameters, int systemError) {
+  return "cannot open the update file " + Quoted(parameters.file) + ": " + SystemText(systemError);
+}
+
+std::string FileTooShortText(const BatchParameters& parameters, long long length) {
+  return "the update file " + Quoted(parameters.file) + " holds " + std::to_string(length) +
+         " bytes; an update needs at least 2";
+}
+
+std::string TransferFailureText(int code, const BatchParameters& parameters, const CCommunication_COM& link) {
+  const int error = link.LastSystemError();
+  const std::string detail = " [" + link.LastFailure() + "]";
+  switch (code) {
+    case kBatchTransferReadFailed:
+      return "cannot read the update file " + Quoted(parameters.file) + ": " +
+             (error ? SystemText(error) : std::string("it ended early")) + detail;
+    case kBatchFileMalformed:
+      return "the update file " + Quoted(parameters.file) + " is not a valid update; nothing was sent" + detail;
+    case kBatchSendFailed:
+      return "sending to " + Port(parameters, link) + " failed: " + SystemText(error) + detail;
+    case kBatchNoResponse:
+      return "no or wrong response from the device during the transfer" + detail;
+    case kBatchNotValidDevice:
+      return "the bootloader marked this device as not a valid target for the update";
+    case kBatchNotReady:
+      return "the bootloader reported that it is not ready";
+    default:
+      return "the transfer failed" + (error ? ": " + SystemText(error) : std::string()) + detail;
+  }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "app/command_line.h"
+
+class CCommunication_COM;
+
+// One line for the user naming why an unattended update failed, with the
+// system's error text where there is one.
+std::string PortFailureText(const BatchParameters& parameters, const CCommunication_COM& link);
+std::string NoHandshakeText(const BatchParameters& parameters, const CCommunication_COM& link);
+std::string FileUnreadableText(const BatchParameters& parameters, int systemError);
+std::string FileTooShortText(const BatchParameters& parameters, long long length);
+std::string TransferFailureText(int code, const BatchParameters& parameters, const CCommunication_COM& link);

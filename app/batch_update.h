@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "app/command_line.h"
+
+class C_Debug_Log;
+
+// Exit codes of an unattended update.
+enum BatchResult : int {
+  kBatchOk = 0,
+  kBatchPortFailed = -1,
+  kBatchNoHandshake = -2,
+  kBatchFileTooShort = -3,
+  kBatchFileUnreadable = -4,
+  kBatchTransferReadFailed = -5,
+  kBatchFileMalformed = -6,
+  kBatchSendFailed = -7,
+  kBatchNoResponse = -8,
+  kBatchNotValidDevice = -9,
+  kBatchOtherFailure = -10,
+  kBatchFileNameTooShort = -11,
+  kBatchNotReady = -99,
+};
+
+// Follows an unattended update for a person at a terminal; all optional.
+class BatchObserver {
+ public:
+  virtual ~BatchObserver() = default;
+  virtual void WaitingForBootloader(int /*secondsLeft*/) {}
+  virtual void Transferring(int /*percent*/) {}
+  virtual void Finished() {}
+};
+
+struct BatchOutcome {
+  int code = kBatchOk;
+  std::string cause;  // one line for the user when code is not 0
+};
+
+// Opens the port, repeats the handshake until the bootloader answers or the
+// waiting time is over, checks the file and transfers it. The port is closed
+// on every way out.
+BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, BatchObserver* observer);
+
+// The exit code for a transfer's result and the not-a-valid-device flag.
+int MapTransferResult(int transferResult, bool notValidDevice);

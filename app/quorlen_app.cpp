@@ -1,0 +1,76 @@
+#include "app/quorlen_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/batch_update.h"
+#include "app/command_line.h"
+#include "app/terminal_progress.h"
+#include "app/usage.h"
+#include "app/window_entry.h"
+
+namespace {
+
+constexpr std::size_t kShortestFileName = 8;
+
+bool IsOnly(const std::string& commandLine, std::initializer_list<const char*> words) {
+  for (const char* word : words) {
+    if (commandLine == word) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int CQuorlenApp::Run(int argc, char** argv) {
+  m_nExitCode = InitInstance(argc, argv);
+  return m_nExitCode;
+}
+
+int CQuorlenApp::InitInstance(int argc, char** argv) {
+  // Decimal rendering of data entries, every level accepted; the outputs
+  // stay off unless someone switches them on.
+  m_debugLog.SetDataFormat(2);
+  m_debugLog.SetMaxLevel(5);
+
+  const std::string commandLine = CommandLineText(argc, argv);
+  if (commandLine.empty()) return RunWindow(argc, argv);
+
+  // Extras a shell user expects; each only as the whole command line, so no
+  // update command line changes meaning.
+  if (IsOnly(commandLine, {"--help", "-h", "/?"})) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (IsOnly(commandLine, {"--version"})) {
+    std::printf("veltrona %s\n", kVeltronaVersion);
+    return 0;
+  }
+  if (IsOnly(commandLine, {"--list-ports"})) {
+    PrintComPorts(stdout);
+    return 0;
+  }
+  return RunUnattended(commandLine);
+}
+
+int CQuorlenApp::RunWindow(int argc, char** argv) {
+  (void)ShowMainWindow(argc, argv, m_debugLog);
+  return 0;
+}
+
+int CQuorlenApp::RunUnattended(const std::string& commandLine) {
+  const BatchParameters parameters = ParseCommandLine(commandLine);
+  if (parameters.file.size() < kShortestFileName) {
+    // No window in unattended mode, and exit code 0 would tell the calling
+    // script that the update succeeded.
+    std::fputs("Dateiname zu kurz oder unvollständig!\n", stderr);
+    return kBatchFileNameTooShort;
+  }
+  TerminalProgress terminal(stderr);
+  const bool onTerminal = isatty(STDERR_FILENO) == 1;
+  BatchOutcome outcome = BatchUpdate(m_debugLog, parameters, onTerminal ? &terminal : nullptr);
+  if (outcome.code != kBatchOk) std::fprintf(stderr, "veltrona: %s\n", outcome.cause.c_str());
+  return outcome.code;
+}

@@ -1,0 +1,27 @@
+#include "app/terminal_progress.h"
+
+void TerminalProgress::Show(const char* text) {
+  // \r and erase-to-end keep it on one line.
+  std::fprintf(out_, "\r%s\033[K", text);
+  std::fflush(out_);
+  shown_ = true;
+}
+
+void TerminalProgress::WaitingForBootloader(int secondsLeft) {
+  if (secondsLeft == lastSeconds_) return;
+  lastSeconds_ = secondsLeft;
+  char text[128];
+  std::snprintf(text, sizeof text, "Switch the device off and on: waiting for the bootloader, %d s left", secondsLeft);
+  Show(text);
+}
+
+void TerminalProgress::Transferring(int percent) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Programming: %d %%", percent);
+  Show(text);
+}
+
+void TerminalProgress::Finished() {
+  if (shown_) std::fputs("\n", out_);
+  shown_ = false;
+}

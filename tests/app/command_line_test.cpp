@@ -1,0 +1,65 @@
+#include <climits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/batch_update.h"
+#include "app/command_line.h"
+
+namespace {
+
+TEST(CommandLine, JoinsArgumentsAndDropsLeadingBlanks) {
+  const char* none[] = {"veltrona"};
+  EXPECT_EQ(CommandLineText(1, none), "");
+  const char* blanks[] = {"veltrona", "", "  "};
+  EXPECT_EQ(CommandLineText(3, blanks), "") << "only blanks opens the window";
+  const char* options[] = {"veltrona", "/C:3", "/F:a b.enc"};
+  EXPECT_EQ(CommandLineText(3, options), "/C:3 /F:a b.enc");
+}
+
+TEST(CommandLine, ParsesOptionsLikeTheDeviceToolAlwaysHas) {
+  const struct {
+    const char* text;
+    int port, baud;
+    const char* file;
+    int timeout;
+  } cases[] = {
+      {"/C:3 /B:115200 /F:D:\\fw\\update.enc /T:60", 3, 115200, "D:\\fw\\update.enc", 60},
+      {"x", 1, 38400, "", 0},                                      // defaults
+      {"/c:4 /b:9600 /f:/tmp/u.enc /t:5", 4, 9600, "/tmp/u.enc", 5},  // either case
+      {"/C:3   /C:7", 7, 38400, "", 0},                            // runs of spaces; the last one wins
+      {"/C:COM3", 0, 38400, "", 0},                                // a name is no number
+      {"/B:12ab /T:-5", 1, 12, "", -5},                            // atoi: leading digits, sign
+      {"/T:", 1, 38400, "", 0},                                    // empty value
+      {"/ /C /X:1 -C:2 /Cx3", 1, 38400, "", 0},                    // not options: skipped
+      {"/F:\"/tmp/my file.enc\"", 1, 38400, "\"/tmp/my", 0},      // quotes stay, a space cuts
+      {"/F:/tmp/a\tb.enc", 1, 38400, "/tmp/a\tb.enc", 0},          // a tab is an ordinary character
+      {"/C:99999999999", INT_MAX, 38400, "", 0},                   // no wrap-around into a valid port
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    BatchParameters p = ParseCommandLine(c.text);
+    EXPECT_EQ(p.port, c.port);
+    EXPECT_EQ(p.baud, c.baud);
+    EXPECT_EQ(p.file, c.file);
+    EXPECT_EQ(p.timeout, c.timeout);
+  }
+}
+
+TEST(BatchUpdate, MapsTransferResultsToExitCodes) {
+  const struct {
+    int transfer;
+    bool notValid;
+    int exit;
+  } cases[] = {
+      {0, false, 0},    {0, true, -9},     {-99, false, -99}, {-99, true, -99}, {-10, true, -8},
+      {-9, false, -8},  {-7, true, -7},    {-6, false, -6},   {-3, true, -6},   {-5, false, -5},
+      {-2, true, -5},   {-1, false, -10},  {-4, false, -10},  {-8, false, -10}, {-8, true, -9},
+      {-42, false, -10}, {-1, true, -9},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MapTransferResult(c.transfer, c.notValid), c.exit) << c.transfer << (c.notValid ? " flag set" : "");
+  }
+}
+
+}  // namespace

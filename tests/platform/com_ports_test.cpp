@@ -1,0 +1,67 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/com_ports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PortMapFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("veltrona-ports-" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    setenv("VELTRONA_PORTS", folder_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VELTRONA_PORTS");
+    fs::remove_all(folder_);
+  }
+  fs::path folder_;
+};
+
+TEST_F(PortMapFolder, ResolvesNumbersThroughTheMapThenFixedRanges) {
+  fs::create_symlink("/dev/null", folder_ / "com5");
+  fs::create_symlink("/dev/null", folder_ / "com60");
+
+  const struct {
+    int number;
+    std::string path;
+  } cases[] = {
+      {5, (folder_ / "com5").string()},   // the map wins over ttyS4
+      {60, (folder_ / "com60").string()}, // 49-64 exist only through the map
+      {1, "/dev/ttyS0"},
+      {16, "/dev/ttyS15"},
+      {17, "/dev/ttyUSB0"},
+      {32, "/dev/ttyUSB15"},
+      {33, "/dev/ttyACM0"},
+      {48, "/dev/ttyACM15"},
+      {49, ""},
+      {0, ""},
+      {65, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::ComPortDevicePath(c.number), c.path) << "COM" << c.number;
+}
+
+TEST_F(PortMapFolder, ListsMappedPortsWhoseDeviceIsPresent) {
+  fs::create_symlink("/dev/null", folder_ / "com50");
+  fs::create_symlink("/dev/veltrona-absent", folder_ / "com51");
+  bool found50 = false, found51 = false;
+  unsigned previous = 0;
+  for (const platform::ComPortInfo& port : platform::ListComPorts()) {
+    EXPECT_GT(port.number, previous) << "ascending, no duplicates";
+    previous = port.number;
+    found50 |= port.number == 50;
+    found51 |= port.number == 51;
+  }
+  EXPECT_TRUE(found50);
+  EXPECT_FALSE(found51) << "a link to a missing device is no port";
+}
+
+}  // namespace

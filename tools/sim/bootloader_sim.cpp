@@ -1,0 +1,346 @@
+#include "tools/sim/bootloader_sim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace sim {
+namespace {
+
+using platform::Clock;
+
+// Without inotify the loop looks for the tool this often while nobody has
+// the port open.
+constexpr std::chrono::milliseconds kPeerRecheck{250};
+
+int MakeRaw(int fd) {
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) return errno;
+  cfmakeraw(&settings);
+  return tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : errno;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) (void)::close(fd);
+  fd = -1;
+}
+
+timespec ToTimespec(Clock::duration duration) {
+  if (duration < Clock::duration::zero()) duration = Clock::duration::zero();
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+  return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
+}  // namespace
+
+BootloaderSim::BootloaderSim(SimOptions options) : options_(std::move(options)) {}
+
+BootloaderSim::~BootloaderSim() {
+  Stop();
+  CloseFd(openWatchFd_);
+  CloseFd(wakeFd_);
+  CloseFd(masterFd_);
+}
+
+int BootloaderSim::Open() {
+  if (masterFd_ >= 0) return 0;
+  std::optional<ResponseScript> script = ResponseScript::Parse(options_.responseScript, &optionError_);
+  if (!script) return EINVAL;
+  HandshakeSettings handshake{options_.powerCycleRequests, options_.major,         options_.minor, options_.deviceId,
+                              options_.rawAnswer,          options_.answerDelayMs, options_.silentHandshake};
+  {
+    std::lock_guard lock(mutex_);
+    protocol_.emplace(std::move(handshake), std::move(*script));
+  }
+  if (options_.paceBaud > 0) byteTime_ = std::chrono::nanoseconds(10'000'000'000LL / options_.paceBaud);
+
+  int master = -1;
+  int slave = -1;
+  char name[128] = {};
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return errno;
+  // Raw on both ends: nothing may be translated, not even before the tool
+  // has opened the slave and set its own mode.
+  int error = MakeRaw(slave);
+  if (error == 0) error = MakeRaw(master);
+  if (error == 0 && fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) error = errno;
+  if (error == 0 && fcntl(master, F_SETFD, FD_CLOEXEC) != 0) error = errno;
+  // Our slave fd goes now: the tool takes an exclusive open, and the master
+  // tells us by POLLHUP/EIO when no slave fd is left, i.e. the tool closed.
+  (void)::close(slave);
+  if (error != 0) {
+    (void)::close(master);
+    return error;
+  }
+  masterFd_ = master;
+  slavePath_ = name;
+
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) return errno;
+  // While nobody has the slave open the master only says HUP; an open of
+  // the slave is what we wait for then.
+  openWatchFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (openWatchFd_ >= 0 && inotify_add_watch(openWatchFd_, slavePath_.c_str(), IN_OPEN) < 0) CloseFd(openWatchFd_);
+  epoch_ = Clock::now();
+  return 0;
+}
+
+void BootloaderSim::Start() {
+  if (masterFd_ < 0 || thread_.joinable()) return;
+  stopRequested_ = false;
+  thread_ = std::thread([this] { Serve(); });
+}
+
+void BootloaderSim::Stop() {
+  if (!thread_.joinable()) return;
+  stopRequested_ = true;
+  std::uint64_t one = 1;
+  (void)!::write(wakeFd_, &one, sizeof one);
+  thread_.join();
+}
+
+void BootloaderSim::PowerCycle() {
+  std::lock_guard lock(mutex_);
+  if (protocol_) protocol_->PowerCycle();
+  Changed();
+  Log("power cycle: waiting for handshake requests again");
+}
+
+void BootloaderSim::Serve() {
+  bool connected = false;
+  while (!stopRequested_) {
+    pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {openWatchFd_, POLLIN, 0}, {masterFd_, 0, 0}};
+    std::optional<Clock::duration> timeout;
+    if (connected) {
+      fds[2].events = static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0));
+      if (!writeBlocked_ && !outbox_.empty()) timeout = SendTime(outbox_.front()) - Clock::now();
+    } else {
+      fds[2].fd = -1;  // the master says HUP until the tool opens the slave
+      if (openWatchFd_ < 0) timeout = kPeerRecheck;
+    }
+    timespec until = timeout ? ToTimespec(*timeout) : timespec{};
+    if (ppoll(fds, 3, timeout ? &until : nullptr, nullptr) < 0 && errno != EINTR) {
+      Log("poll failed, errno " + std::to_string(errno));
+      break;
+    }
+    if (fds[0].revents & POLLIN) {
+      std::uint64_t count = 0;
+      (void)!::read(wakeFd_, &count, sizeof count);
+    }
+    if (stopRequested_) break;
+
+    bool opened = DrainOpenEvents();
+    if (!connected && (opened || MasterHasPeer())) {
+      connected = true;
+      std::lock_guard lock(mutex_);
+      ++toolOpens_;
+      toolConnected_ = true;
+      Changed();
+      Log("tool opened the port");
+    }
+    if (!connected) continue;
+    if (fds[2].revents & POLLOUT) writeBlocked_ = false;
+    ReadFromTool();
+    {
+      std::lock_guard lock(mutex_);
+      connected = toolConnected_;
+    }
+    if (connected && !writeBlocked_) SendDue();
+  }
+}
+
+bool BootloaderSim::DrainOpenEvents() {
+  if (openWatchFd_ < 0) return false;
+  bool any = false;
+  alignas(inotify_event) char buffer[1024];
+  while (::read(openWatchFd_, buffer, sizeof buffer) > 0) any = true;
+  return any;
+}
+
+bool BootloaderSim::MasterHasPeer() const {
+  pollfd p{masterFd_, POLLIN, 0};
+  if (poll(&p, 1, 0) < 0) return false;
+  return (p.revents & POLLHUP) == 0;
+}
+
+void BootloaderSim::ReadFromTool() {
+  std::uint8_t buffer[512];
+  while (true) {
+    ssize_t n = ::read(masterFd_, buffer, sizeof buffer);
+    if (n > 0) {
+      Consume(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    // EIO: the last slave fd is gone, whatever was queued has been read.
+    ToolClosed();
+    return;
+  }
+}
+
+void BootloaderSim::Consume(const std::uint8_t* data, std::size_t count) {
+  Clock::time_point now = Clock::now();
+  std::lock_guard lock(mutex_);
+  Log("tool -> sim  " + FormatHexBytes(data, count));
+  received_.insert(received_.end(), data, data + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // At a paced line the byte is only complete one byte time after the
+    // previous one; an answer cannot start before that.
+    rxLineFreeAt_ = std::max(now, rxLineFreeAt_) + byteTime_;
+    Reaction reaction = protocol_->OnByte(data[i]);
+    if (!reaction.note.empty()) Log(reaction.note);
+    if (!reaction.bytes.empty()) {
+      Schedule(rxLineFreeAt_ + std::chrono::milliseconds(reaction.delayMs.value_or(0)), reaction.bytes);
+    }
+  }
+  Changed();
+}
+
+void BootloaderSim::Schedule(Clock::time_point readyAt, const Bytes& bytes) {
+  // Keep the outbox ordered by time; bytes due at the same time keep their
+  // order, so a later answer never overtakes an earlier one.
+  auto at = std::upper_bound(outbox_.begin(), outbox_.end(), readyAt,
+                             [](Clock::time_point t, const PendingByte& p) { return t < p.readyAt; });
+  std::vector<PendingByte> pending;
+  for (std::uint8_t byte : bytes) pending.push_back({readyAt, byte});
+  outbox_.insert(at, pending.begin(), pending.end());
+}
+
+Clock::time_point BootloaderSim::SendTime(const PendingByte& pending) const {
+  if (byteTime_ == Clock::duration::zero()) return pending.readyAt;
+  // A paced byte reaches the tool once its ten bits have crossed the line.
+  return std::max(pending.readyAt, txLineFreeAt_) + byteTime_;
+}
+
+void BootloaderSim::SendDue() {
+  Clock::time_point now = Clock::now();
+  Bytes chunk;
+  while (!outbox_.empty()) {
+    Clock::time_point sendAt = SendTime(outbox_.front());
+    if (sendAt > now) break;
+    if (byteTime_ != Clock::duration::zero()) txLineFreeAt_ = sendAt;
+    chunk.push_back(outbox_.front().byte);
+    outbox_.pop_front();
+  }
+  if (chunk.empty()) return;
+  std::size_t written = 0;
+  while (written < chunk.size()) {
+    ssize_t n = ::write(masterFd_, chunk.data() + written, chunk.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      // The tool does not read; keep the rest until the pty has room.
+      for (std::size_t i = chunk.size(); i > written; --i) outbox_.push_front({now, chunk[i - 1]});
+      writeBlocked_ = true;
+      break;
+    } else {
+      ToolClosed();
+      return;
+    }
+  }
+  if (written == 0) return;
+  std::lock_guard lock(mutex_);
+  sent_.insert(sent_.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(written));
+  Log("sim -> tool  " + FormatHexBytes(chunk.data(), written));
+  Changed();
+}
+
+void BootloaderSim::ToolClosed() {
+  std::lock_guard lock(mutex_);
+  if (!toolConnected_) return;
+  toolConnected_ = false;
+  ++toolCloses_;
+  if (!outbox_.empty()) Log("dropped " + std::to_string(outbox_.size()) + " unsent byte(s)");
+  outbox_.clear();
+  writeBlocked_ = false;
+  Log("tool closed the port");
+  Changed();
+}
+
+void BootloaderSim::Changed() {
+  ++generation_;
+  changed_.notify_all();
+}
+
+void BootloaderSim::Wake() {
+  std::lock_guard lock(mutex_);
+  Changed();
+}
+
+void BootloaderSim::Log(const std::string& line) const {
+  if (!options_.logBytes) return;
+  double seconds = std::chrono::duration<double>(Clock::now() - epoch_).count();
+  std::fprintf(stderr, "[%9.3f] %s\n", seconds, line.c_str());
+}
+
+bool BootloaderSim::WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds max) const {
+  Clock::time_point deadline = Clock::now() + max;
+  std::unique_lock lock(mutex_);
+  while (true) {
+    std::uint64_t seen = generation_;
+    lock.unlock();
+    if (pred()) return true;
+    lock.lock();
+    if (!changed_.wait_until(lock, deadline, [&] { return generation_ != seen; })) {
+      lock.unlock();
+      return pred();
+    }
+  }
+}
+
+Bytes BootloaderSim::ReceivedBytes() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+Bytes BootloaderSim::SentBytes() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+std::vector<Bytes> BootloaderSim::ReceivedFrames() const {
+  std::lock_guard lock(mutex_);
+  return protocol_ ? protocol_->ReceivedFrames() : std::vector<Bytes>{};
+}
+
+Bytes BootloaderSim::AcceptedImage() const {
+  std::lock_guard lock(mutex_);
+  return protocol_ ? protocol_->AcceptedImage() : Bytes{};
+}
+
+int BootloaderSim::HandshakeRequestsSeen() const {
+  std::lock_guard lock(mutex_);
+  return protocol_ ? protocol_->HandshakeRequestsSeen() : 0;
+}
+
+bool BootloaderSim::Confirmed() const {
+  std::lock_guard lock(mutex_);
+  return protocol_ && protocol_->Confirmed();
+}
+
+int BootloaderSim::ToolOpens() const {
+  std::lock_guard lock(mutex_);
+  return toolOpens_;
+}
+
+int BootloaderSim::ToolCloses() const {
+  std::lock_guard lock(mutex_);
+  return toolCloses_;
+}
+
+bool BootloaderSim::ToolConnected() const {
+  std::lock_guard lock(mutex_);
+  return toolConnected_;
+}
+
+}  // namespace sim

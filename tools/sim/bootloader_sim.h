@@ -1,0 +1,120 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "tools/sim/device_protocol.h"
+#include "tools/sim/hex_bytes.h"
+
+namespace sim {
+
+struct SimOptions {
+  int powerCycleRequests = 0;  // 0xF0 requests ignored before the first answer
+  std::uint8_t major = 1;
+  std::uint8_t minor = 0;
+  std::uint8_t deviceId = 1;
+  std::optional<std::vector<std::uint8_t>> rawAnswer;  // sent instead of FE major minor id FF
+  int answerDelayMs = 0;
+  bool silentHandshake = false;
+  std::string responseScript;  // see ResponseScript::Parse
+  int paceBaud = 0;            // 0: bytes move as fast as the pty allows
+  bool logBytes = false;       // every byte and event to stderr
+};
+
+// A serial bootloader on a pseudo-terminal. The tool opens SlavePath() like
+// any serial port; a background thread plays the device on the master side.
+class BootloaderSim {
+ public:
+  explicit BootloaderSim(SimOptions options);
+  ~BootloaderSim();
+  BootloaderSim(const BootloaderSim&) = delete;
+  BootloaderSim& operator=(const BootloaderSim&) = delete;
+
+  // Creates the pty. 0 or the system's error number; EINVAL for a malformed
+  // response script, with the reason in OptionError().
+  int Open();
+  const std::string& SlavePath() const { return slavePath_; }
+  const std::string& OptionError() const { return optionError_; }
+
+  // Serves in a background thread / stops and joins it. Stop is idempotent.
+  void Start();
+  void Stop();
+
+  // The device is switched off and on: the handshake starts over.
+  void PowerCycle();
+
+  // Thread-safe observations.
+  Bytes ReceivedBytes() const;                // every byte the tool sent, in order
+  Bytes SentBytes() const;                    // every byte written to the tool
+  std::vector<Bytes> ReceivedFrames() const;  // every whole frame, resends included
+  Bytes AcceptedImage() const;                // accepted frames, length bytes included
+  int HandshakeRequestsSeen() const;
+  bool Confirmed() const;
+  int ToolOpens() const;   // times the tool opened the port
+  int ToolCloses() const;  // times it closed it again
+  bool ToolConnected() const;
+
+  // Blocks until `pred` holds or `max` passes; `pred` is re-evaluated after
+  // every change the simulator makes and after Wake(). Never call it with the
+  // simulator's lock held: `pred` may use the observations above.
+  bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds max) const;
+  // Re-evaluates waiting predicates (for conditions outside the simulator).
+  void Wake();
+
+ private:
+  struct PendingByte {
+    platform::Clock::time_point readyAt;
+    std::uint8_t byte;
+  };
+
+  void Serve();
+  bool DrainOpenEvents();
+  bool MasterHasPeer() const;
+  void ReadFromTool();
+  void Consume(const std::uint8_t* data, std::size_t count);
+  void Schedule(platform::Clock::time_point readyAt, const Bytes& bytes);
+  platform::Clock::time_point SendTime(const PendingByte& pending) const;
+  void SendDue();
+  void ToolClosed();
+  void Changed();  // call with mutex_ held
+  void Log(const std::string& line) const;
+
+  SimOptions options_;
+  std::string optionError_;
+  std::string slavePath_;
+  int masterFd_ = -1;
+  int wakeFd_ = -1;     // eventfd: Stop() and PowerCycle() wake the loop
+  int openWatchFd_ = -1;  // inotify on the slave: the tool opened it
+  std::thread thread_;
+  std::atomic<bool> stopRequested_{false};
+  platform::Clock::time_point epoch_{};
+  platform::Clock::duration byteTime_{};
+
+  // Serve thread only.
+  std::deque<PendingByte> outbox_;
+  bool writeBlocked_ = false;
+  platform::Clock::time_point rxLineFreeAt_{};
+  platform::Clock::time_point txLineFreeAt_{};
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::uint64_t generation_ = 0;
+  std::optional<DeviceProtocol> protocol_;
+  Bytes received_;
+  Bytes sent_;
+  int toolOpens_ = 0;
+  int toolCloses_ = 0;
+  bool toolConnected_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,168 @@
+#include "tools/sim/command_line.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace sim {
+namespace {
+
+// Decimal, or hexadecimal with 0x.
+std::optional<long> ParseNumber(const std::string& text, long min, long max) {
+  if (text.empty()) return std::nullopt;
+  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(text.c_str(), &end, hex ? 16 : 10);
+  if (errno != 0 || *end != '\0' || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+const char* const kUsageText = R"(Usage: veltrona-sim [options]
+
+Plays a serial bootloader on a pseudo-terminal, so Veltrona can be run
+without a device. Prints the pty's slave path (e.g. /dev/pts/5) as the first
+line on stdout, then serves until the tool closes the port.
+
+Port
+  --com N               also make the link comN in the port-map folder, so
+                        the tool finds the simulator as COMN; removed at exit
+  --port-map DIR        port-map folder (default: $VELTRONA_PORTS, else
+                        ~/.config/veltrona/ports); created if missing
+
+Handshake (request 0xF0, answer FE major minor id FF, confirmation 0xF1)
+  --power-cycle N       ignore the first N requests, as while the device is
+                        still off (default 0: answer the first)
+  --major X             bootloader version, major part (default 1)
+  --minor X             bootloader version, minor part (default 0)
+  --device-id X         device id (default 1); numbers decimal or 0x..
+  --answer "BYTES"      answer with exactly these bytes instead, e.g.
+                        "FE 01 05 0B 00" or "FE 01 00 01" (4 bytes)
+  --no-answer           never answer a request
+  --answer-delay MS     wait MS ms before each answer (the tool looks after 50)
+
+Frames (2-byte big-endian length L, then L bytes; one response each)
+  --script STEPS        comma-separated responses, one per received frame,
+                        resends included; after the last step every frame
+                        gets 11. A step is hex bytes separated by blanks,
+                        or - for silence, optionally after a delay dMS:
+                          11 accepted      33 accepted, not a valid device
+                          22 CRC error     FE not ready
+                          55 unexpected    FF FF 11 (FF is skipped)
+                          11 11 (stray second byte)   d500:11 (late)
+                        A frame counts as accepted when the step's first
+                        byte other than FF is 11 or 33.
+
+Outcome
+  --expect-bytes N      succeed once N bytes of accepted frames arrived
+  --expect-file FILE    succeed once the image of this update file (hex
+                        text) arrived, byte for byte
+                        (without either: succeed when the tool closes the
+                        port after at least one accepted frame)
+  --image-out FILE      write the accepted frames, in order, to FILE (binary)
+  --timeout S           give up after S seconds (default 120)
+
+Other
+  --pace BAUD           send and receive at the pace of a real line at BAUD
+                        (10 bits per byte), so timings include wire time
+  --log                 print every byte exchanged and each step to stderr
+  --help                this text
+
+Exit codes
+  0 success   1 bad command line   2 pty, link or file failure
+  3 image differs from the expectation   4 the tool closed the port before
+  the image was complete   5 timeout   6 interrupted by a signal
+
+Examples
+  veltrona-sim --com 7 --expect-file update.enc
+      then: veltrona /C:7 /B:115200 /F:update.enc
+  veltrona-sim --com 7 --power-cycle 5 --script "11,22,11,d3000:11,-,33" --log
+  veltrona-sim --com 7 --answer "FE 01 00 01 FF 00"     (6-byte answer)
+  port=$(veltrona-sim --expect-bytes 1200 --pace 115200 | head -n1)
+)";
+
+std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
+  CommandLine line;
+  bool haveExpectBytes = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      line.help = true;
+      continue;
+    }
+    if (option == "--log") {
+      line.sim.logBytes = true;
+      continue;
+    }
+    if (option == "--no-answer") {
+      line.sim.silentHandshake = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
+      return std::nullopt;
+    }
+    std::string value = argv[++i];
+    auto number = [&](long min, long max) -> std::optional<long> {
+      std::optional<long> parsed = ParseNumber(value, min, max);
+      if (!parsed) error = option + ": expected a number from " + std::to_string(min) + " to " + std::to_string(max) + ", got \"" + value + "\"";
+      return parsed;
+    };
+    std::optional<long> n;
+    if (option == "--com") {
+      if (!(n = number(1, 64))) return std::nullopt;
+      line.comNumber = static_cast<int>(*n);
+    } else if (option == "--port-map") {
+      line.portMapFolder = value;
+    } else if (option == "--power-cycle") {
+      if (!(n = number(0, 1000000))) return std::nullopt;
+      line.sim.powerCycleRequests = static_cast<int>(*n);
+    } else if (option == "--major" || option == "--minor" || option == "--device-id") {
+      if (!(n = number(0, 255))) return std::nullopt;
+      std::uint8_t& field = option == "--major" ? line.sim.major : option == "--minor" ? line.sim.minor : line.sim.deviceId;
+      field = static_cast<std::uint8_t>(*n);
+    } else if (option == "--answer") {
+      line.sim.rawAnswer = ParseHexByteList(value);
+      if (!line.sim.rawAnswer) {
+        error = "--answer: expected hex bytes separated by blanks, e.g. \"FE 01 00 01 FF\"";
+        return std::nullopt;
+      }
+    } else if (option == "--answer-delay") {
+      if (!(n = number(0, 3600000))) return std::nullopt;
+      line.sim.answerDelayMs = static_cast<int>(*n);
+    } else if (option == "--script") {
+      std::string reason;
+      if (!ResponseScript::Parse(value, &reason)) {
+        error = "--script: " + reason;
+        return std::nullopt;
+      }
+      line.sim.responseScript = value;
+    } else if (option == "--expect-bytes") {
+      if (!(n = number(1, LONG_MAX))) return std::nullopt;
+      line.expectation.byteCount = static_cast<std::size_t>(*n);
+      haveExpectBytes = true;
+    } else if (option == "--expect-file") {
+      line.expectFile = value;
+    } else if (option == "--image-out") {
+      line.imageOut = value;
+    } else if (option == "--timeout") {
+      if (!(n = number(1, 86400))) return std::nullopt;
+      line.timeoutSeconds = static_cast<int>(*n);
+    } else if (option == "--pace") {
+      if (!(n = number(1, 100000000))) return std::nullopt;
+      line.sim.paceBaud = static_cast<int>(*n);
+    } else {
+      error = "unknown option " + option + " (see --help)";
+      return std::nullopt;
+    }
+  }
+  if (haveExpectBytes && !line.expectFile.empty()) {
+    error = "--expect-bytes and --expect-file exclude each other";
+    return std::nullopt;
+  }
+  return line;
+}
+
+}  // namespace sim
