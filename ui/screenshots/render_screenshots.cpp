@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTimer>
 
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
   port->setCurrentIndex(2);
   page.OnSelchange_PortBaud();
   page.findChild<QLineEdit*>(QStringLiteral("ctl1003"))->setText(QStringLiteral("/home/user/firmware/update.enc"));
+  // As the page looks after an update.
+  page.findChild<QLabel*>(QStringLiteral("ctl1011"))->setText(QStringLiteral("Bootloader version 1.05"));
+  page.findChild<QLabel*>(QStringLiteral("ctl1012"))->setText(QStringLiteral("Ardel found"));
+  page.findChild<QProgressBar*>(QStringLiteral("ctl1005"))->setValue(100);
   window.show();
   Settle();
   ok = Save(window, folder, QStringLiteral("main-window-com-port.png")) && ok;
