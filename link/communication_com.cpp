@@ -1,5 +1,6 @@
 // The link's plain port operations: open, close, send, wait, list.
 #include "link/communication_com.h"
+#include "link/log_sources.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int kSourceText = 30;
-constexpr int kSourceSent = 31;
 constexpr int kQueueSize = 512;
 
 constexpr std::array<int, 15> kAcceptedBaudRates = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
@@ -53,7 +52,7 @@ void CCommunication_COM::LogBytes(int level, const std::uint8_t* data, int lengt
 }
 
 int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int byteSize, unsigned stopBits) {
-  LogLine(4, kSourceText, "COM_Open(COM%i, %i)", port, baudRate);
+  LogLine(4, log_source::kLinkText, "COM_Open(COM%i, %i)", port, baudRate);
 
   int refusal = 0;
   if (port < 1 || port > 64) {
@@ -68,7 +67,7 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
     refusal = -5;
   }
   if (refusal != 0) {
-    Fail(2, kSourceText, 0, "~COM_Open() parameter error");
+    Fail(2, log_source::kLinkText, 0, "~COM_Open() parameter error");
     return refusal;
   }
 
@@ -82,20 +81,20 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
   m_strDevicePath = platform::ComPortDevicePath(port);
   int error = m_strDevicePath.empty() ? ENOENT : m_hCom.Open(m_strDevicePath);
   if (error != 0) {
-    Fail(2, kSourceText, error, "~COM_Open() CreateFile() = %i", error);
+    Fail(2, log_source::kLinkText, error, "~COM_Open() CreateFile() = %i", error);
     return -6;
   }
   if ((error = m_hCom.SetQueueSizes(kQueueSize, kQueueSize)) != 0) {
-    Fail(2, kSourceText, error, "~COM_Open() SetupComm() = %i", error);
+    Fail(2, log_source::kLinkText, error, "~COM_Open() SetupComm() = %i", error);
     return -7;
   }
   if ((error = m_hCom.Purge()) != 0) {
-    Fail(2, kSourceText, error, "~COM_Open() PurgeComm() = %i", error);
+    Fail(2, log_source::kLinkText, error, "~COM_Open() PurgeComm() = %i", error);
     return -8;
   }
   platform::LineSettings settings{m_nBaudRate, m_nByteSize, parity, stopBits};
   if ((error = m_hCom.ApplyLineSettings(settings)) != 0) {
-    Fail(2, kSourceText, error, "~COM_Open() SetCommState() = %i", error);
+    Fail(2, log_source::kLinkText, error, "~COM_Open() SetCommState() = %i", error);
     return -9;
   }
   return 0;
@@ -104,17 +103,17 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
 void CCommunication_COM::COM_Close() { m_hCom.Close(); }
 
 int CCommunication_COM::COM_SendBuffer(const unsigned char* buffer, int count) {
-  LogLine(4, kSourceText, "COM_SendBuffer()");
+  LogLine(4, log_source::kLinkText, "COM_SendBuffer()");
   if (!m_hCom.IsOpen()) {
-    Fail(2, kSourceText, 0, "~COM_SendBuffer() no connection");
+    Fail(2, log_source::kLinkText, 0, "~COM_SendBuffer() no connection");
     return -1;
   }
   if (int error = m_hCom.Write(buffer, count); error != 0) {
-    Fail(2, kSourceText, error, "~COM_SendBuffer() error %i in WriteFile()", error);
+    Fail(2, log_source::kLinkText, error, "~COM_SendBuffer() error %i in WriteFile()", error);
     return -2;
   }
-  LogBytes(4, buffer, count, kSourceSent);
-  LogLine(4, kSourceText, "~COM_SendBuffer()");
+  LogBytes(4, buffer, count, log_source::kBytesSent);
+  LogLine(4, log_source::kLinkText, "~COM_SendBuffer()");
   return 0;
 }
 

@@ -3,13 +3,9 @@
 #include <array>
 
 #include "link/communication_com.h"
+#include "link/log_sources.h"
 
 namespace {
-
-constexpr int kSourceText = 30;
-constexpr int kSourceSuccess = 20;
-constexpr int kSourceSent = 31;
-constexpr int kSourceReceived = 32;
 
 constexpr std::uint8_t kRequest = 0xF0;
 constexpr std::uint8_t kConfirm = 0xF1;
@@ -23,18 +19,18 @@ constexpr int kAfterConfirmWaitMs = 25;
 }  // namespace
 
 int CCommunication_COM::COM_SynchroniseBootloader() {
-  LogLine(4, kSourceText, "COM_SynchroniseBootloader()");
+  LogLine(4, log_source::kLinkText, "COM_SynchroniseBootloader()");
   if (!m_hCom.IsOpen()) {
-    Fail(2, kSourceText, 0, "~COM_SynchroniseBootloader() no connection");
+    Fail(2, log_source::kLinkText, 0, "~COM_SynchroniseBootloader() no connection");
     return -1;
   }
 
   const std::uint8_t request = kRequest;
   if (int error = m_hCom.Write(&request, 1); error != 0) {
-    Fail(2, kSourceText, error, "~COM_SynchroniseBootloader() error %i in WriteFile()", error);
+    Fail(2, log_source::kLinkText, error, "~COM_SynchroniseBootloader() error %i in WriteFile()", error);
     return -2;
   }
-  LogBytes(4, &request, 1, kSourceSent);
+  LogBytes(4, &request, 1, log_source::kBytesSent);
 
   // The answer is judged on what has arrived when the pause is over; late
   // bytes are read by the next attempt.
@@ -43,30 +39,30 @@ int CCommunication_COM::COM_SynchroniseBootloader() {
   std::array<std::uint8_t, kReceiveBufferSize> received{};
   int count = 0;
   if (int error = m_hCom.BytesWaiting(count); error != 0) {
-    Fail(2, kSourceText, error, "~COM_SynchroniseBootloader() error %i in ClearCommError()", error);
+    Fail(2, log_source::kLinkText, error, "~COM_SynchroniseBootloader() error %i in ClearCommError()", error);
     return -3;
   }
   if (count < 1) {
-    Fail(2, kSourceText, 0, "~COM_SynchroniseBootloader() nothing received");
+    Fail(2, log_source::kLinkText, 0, "~COM_SynchroniseBootloader() nothing received");
     return -4;
   }
   if (count > kReceiveBufferSize) {
     (void)m_hCom.Purge();
-    Fail(2, kSourceText, 0, "~COM_SynchroniseBootloader() to much bytes received (%i)", count);
+    Fail(2, log_source::kLinkText, 0, "~COM_SynchroniseBootloader() to much bytes received (%i)", count);
     return -5;
   }
   if (int error = m_hCom.Read(received.data(), count); error != 0) {
-    Fail(2, kSourceText, error, "~COM_SynchroniseBootloader() error %i in ReadFile()", error);
+    Fail(2, log_source::kLinkText, error, "~COM_SynchroniseBootloader() error %i in ReadFile()", error);
     return -6;
   }
-  LogBytes(3, received.data(), count, kSourceReceived);
+  LogBytes(3, received.data(), count, log_source::kBytesReceived);
 
   if (count != kAnswerLength) {
-    Fail(2, kSourceText, 0, "~COM_SynchroniseBootloader() wrong number of byte received (%i)", count);
+    Fail(2, log_source::kLinkText, 0, "~COM_SynchroniseBootloader() wrong number of byte received (%i)", count);
     return -7;
   }
   if (received[0] != kAnswerFirst || received[4] != kAnswerLast) {
-    Fail(2, kSourceText, 0, "~COM_SynchroniseBootloader() data- or format-error");
+    Fail(2, log_source::kLinkText, 0, "~COM_SynchroniseBootloader() data- or format-error");
     return -8;
   }
   m_info.byVersionMajor = received[1];
@@ -75,12 +71,12 @@ int CCommunication_COM::COM_SynchroniseBootloader() {
 
   const std::uint8_t confirm = kConfirm;
   if (int error = m_hCom.Write(&confirm, 1); error != 0) {
-    Fail(2, kSourceText, error, "~COM_SynchroniseBootloader() error %i in WriteFile()", error);
+    Fail(2, log_source::kLinkText, error, "~COM_SynchroniseBootloader() error %i in WriteFile()", error);
     return -9;
   }
-  LogBytes(4, &confirm, 1, kSourceSent);
+  LogBytes(4, &confirm, 1, log_source::kBytesSent);
   WaitPumpingMessages(kAfterConfirmWaitMs);
 
-  LogLine(2, kSourceSuccess, "~COM_SynchroniseBootloader()");
+  LogLine(2, log_source::kLinkSuccess, "~COM_SynchroniseBootloader()");
   return 0;
 }

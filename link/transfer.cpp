@@ -10,15 +10,11 @@
 #include <new>
 
 #include "link/communication_com.h"
+#include "link/log_sources.h"
 #include "link/update_image.h"
 #include "platform/clock.h"
 
 namespace {
-
-constexpr int kSourceText = 30;
-constexpr int kSourceFileSize = 20;
-constexpr int kSourceSent = 31;
-constexpr int kSourceReceived = 32;
 
 constexpr std::uint8_t kAccepted = 0x11;
 constexpr std::uint8_t kAcceptedNotValidDevice = 0x33;
@@ -91,14 +87,14 @@ int Percent(std::size_t offset, std::size_t size) {
 }  // namespace
 
 int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) {
-  LogLine(4, kSourceText, "COM_UpdateAVR(%s)", path.c_str());
+  LogLine(4, log_source::kLinkText, "COM_UpdateAVR(%s)", path.c_str());
   if (progress) {
     progress->SetRange(0, 100);
     progress->SetPos(0);
   }
   m_bNotValidDevice = false;
   if (!m_hCom.IsOpen()) {
-    Fail(2, kSourceText, 0, "~COM_UpdateAVR() no connection");
+    Fail(2, log_source::kLinkText, 0, "~COM_UpdateAVR() no connection");
     return -1;
   }
 
@@ -107,12 +103,12 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
   {
     UpdateFile file(path);
     if (!file.IsOpen()) {
-      Fail(4, kSourceText, file.Error(), "~COM_UpdateAVR() - file in use");
+      Fail(4, log_source::kLinkText, file.Error(), "~COM_UpdateAVR() - file in use");
       return -2;
     }
     const long long length = file.Length();
     if (length % 2 != 0 || length > INT_MAX) {
-      Fail(4, kSourceFileSize, 0, "~COM_UpdateAVR() - wrong filesize (%lld)", length);
+      Fail(4, log_source::kLinkSuccess, 0, "~COM_UpdateAVR() - wrong filesize (%lld)", length);
       return -3;
     }
     std::string text;
@@ -120,11 +116,11 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
       text.resize(static_cast<std::size_t>(length));
       image.bytes.reserve(text.size() / 2 + 1);
     } catch (const std::bad_alloc&) {
-      Fail(4, kSourceText, ENOMEM, "~COM_UpdateAVR() - no heap memory available");
+      Fail(4, log_source::kLinkText, ENOMEM, "~COM_UpdateAVR() - no heap memory available");
       return -4;
     }
     if (!file.ReadAll(text)) {
-      Fail(4, kSourceText, file.Error(), "~COM_UpdateAVR() - file read error (%i)", file.Error());
+      Fail(4, log_source::kLinkText, file.Error(), "~COM_UpdateAVR() - file read error (%i)", file.Error());
       return -5;
     }
     check = DecodeHexText(text, image);
@@ -136,10 +132,10 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
   if (!check.ok()) {
     COM_Close();
     if (check.defect == ImageCheck::Defect::NonHexCharacter) {
-      Fail(4, kSourceText, 0, "~COM_UpdateAVR() - format error (no hexadecimal digit at file offset %zu)",
+      Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - format error (no hexadecimal digit at file offset %zu)",
            check.offset);
     } else {
-      Fail(4, kSourceText, 0, "~COM_UpdateAVR() - format error (length %i)", check.payloadLength);
+      Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - format error (length %i)", check.payloadLength);
     }
     return -6;
   }
@@ -151,17 +147,17 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
   for (;;) {
     FrameSpan frame;
     CheckFrameAt(image, offset, frame);  // cannot fail: every frame was checked above
-    LogLine(4, kSourceText, "COM_UpdateAVR() - send frame %i (%zu, 0x%.4X)", frameNumber, offset,
+    LogLine(4, log_source::kLinkText, "COM_UpdateAVR() - send frame %i (%zu, 0x%.4X)", frameNumber, offset,
             static_cast<unsigned>(frame.payloadLength));
 
     const std::uint8_t* frameBytes = image.bytes.data() + offset;
     const int frameSize = static_cast<int>(frame.size());
     if (int error = m_hCom.Write(frameBytes, frameSize); error != 0) {
       COM_Close();
-      Fail(2, kSourceText, error, "~COM_UpdateAVR() error %i in WriteFile()", error);
+      Fail(2, log_source::kLinkText, error, "~COM_UpdateAVR() error %i in WriteFile()", error);
       return -7;
     }
-    LogBytes(4, frameBytes, frameSize, kSourceSent);
+    LogBytes(4, frameBytes, frameSize, log_source::kBytesSent);
     WaitPumpingMessages(kPauseAfterFrameMs);
 
     const auto deadline = platform::Clock::now() + std::chrono::milliseconds(kResponseDeadlineMs);
@@ -170,16 +166,16 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
       int waiting = 0;
       if (int error = m_hCom.BytesWaiting(waiting); error != 0) {
         COM_Close();
-        Fail(2, kSourceText, error, "~COM_UpdateAVR() error %i in ClearCommError()", error);
+        Fail(2, log_source::kLinkText, error, "~COM_UpdateAVR() error %i in ClearCommError()", error);
         return -8;
       }
       if (waiting >= 1) {
         if (int error = m_hCom.Read(&response, 1); error != 0) {
           COM_Close();
-          Fail(2, kSourceText, error, "~COM_UpdateAVR() error %i in ReadFile()", error);
+          Fail(2, log_source::kLinkText, error, "~COM_UpdateAVR() error %i in ReadFile()", error);
           return -9;
         }
-        LogBytes(3, &response, 1, kSourceReceived);
+        LogBytes(3, &response, 1, log_source::kBytesReceived);
       } else {
         response = kNothing;
         WaitForResponse(kPollPauseMs);
@@ -189,7 +185,7 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
 
     if (response == kNotReady) {
       COM_Close();
-      Fail(4, kSourceText, 0, "~COM_UpdateAVR() - bootloader not ready (recv. 0x55)");
+      Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - bootloader not ready (recv. 0x55)");
       return -99;
     }
     if (response == kAccepted || response == kAcceptedNotValidDevice) {
@@ -200,13 +196,13 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
       WaitPumpingMessages(kPauseAfterAcceptMs);
     } else {
       if (response == kChecksumError) {
-        LogLine(4, kSourceText, "COM_UpdateAVR() - CRC error");
+        LogLine(4, log_source::kLinkText, "COM_UpdateAVR() - CRC error");
       } else {
-        LogLine(4, kSourceText, "COM_UpdateAVR() - timeout (%X)", response);
+        LogLine(4, log_source::kLinkText, "COM_UpdateAVR() - timeout (%X)", response);
       }
       if (++failures > kMaxFailuresInARow) {
         COM_Close();
-        Fail(4, kSourceText, 0, "~COM_UpdateAVR() - too many errors");
+        Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - too many errors");
         return -10;
       }
     }
@@ -214,7 +210,7 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
     if (offset >= imageSize) {
       COM_Close();
       if (progress) progress->SetPos(100);
-      LogLine(4, kSourceText, "~COM_UpdateAVR() - done");
+      LogLine(4, log_source::kLinkText, "~COM_UpdateAVR() - done");
       return 0;
     }
   }

@@ -137,6 +137,9 @@ void SerialPort::Close() {
   if (!IsOpen()) return;
   int fd = Fd(handle_);
   (void)tcflush(fd, TCIOFLUSH);
+  // The exclusive mark outlives our descriptor while anyone else holds the
+  // device open (a pseudo-terminal's other side does): take it off.
+  (void)ioctl(fd, TIOCNXCL);
   (void)::close(fd);  // also releases the lock
   handle_ = -1;
 }

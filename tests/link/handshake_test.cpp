@@ -40,7 +40,9 @@ TEST_F(LinkOnSim, HandshakeOutcomes) {
     Link().m_info = {9, 9, 9};
 
     EXPECT_EQ(Link().COM_SynchroniseBootloader(), c.expected);
-    if (c.expected != 0) EXPECT_EQ(Link().LastFailure(), c.failure);
+    if (c.expected != 0) {
+      EXPECT_EQ(Link().LastFailure(), c.failure);
+    }
     EXPECT_TRUE(Link().IsOpen()) << "the handshake never closes the port";
 
     if (c.expected == 0) {

@@ -2,11 +2,6 @@
 
 // A link whose port COM7 is the simulated bootloader on a pseudo-terminal.
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,31 +9,26 @@
 
 #include "debuglog/debug_log.h"
 #include "link/communication_com.h"
+#include "tests/support/port_map.h"
+#include "tests/support/update_file.h"
 #include "tools/sim/bootloader_sim.h"
 
 constexpr int kSimPort = 7;
 
 class LinkOnSim : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("veltrona-link-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    setenv("VELTRONA_PORTS", folder_.c_str(), 1);
-  }
+  void SetUp() override { portMap_ = std::make_unique<test_support::ScopedPortMap>(); }
   void TearDown() override {
     link_.reset();
-    if (sim_) sim_->Stop();
-    unsetenv("VELTRONA_PORTS");
-    std::filesystem::remove_all(folder_);
+    sim_.reset();
+    portMap_.reset();
   }
 
   // Starts the simulator with `options` and maps it as COM7.
   sim::BootloaderSim& StartSim(sim::SimOptions options = {}) {
     sim_ = std::make_unique<sim::BootloaderSim>(std::move(options));
     EXPECT_EQ(sim_->Open(), 0) << sim_->OptionError();
-    std::filesystem::create_symlink(sim_->SlavePath(), folder_ / ("com" + std::to_string(kSimPort)));
+    EXPECT_TRUE(portMap_->Map(kSimPort, sim_->SlavePath()));
     sim_->Start();
     return *sim_;
   }
@@ -58,13 +48,12 @@ class LinkOnSim : public ::testing::Test {
 
   // Writes an update file holding `text` and returns its path.
   std::string UpdateFile(const std::string& text, const std::string& name = "update.enc") {
-    std::filesystem::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    return test_support::WriteTextFile(Folder() + "/" + name, text);
   }
+  const std::string& Folder() const { return portMap_->Folder(); }
 
-  std::filesystem::path folder_;
   C_Debug_Log log_;
+  std::unique_ptr<test_support::ScopedPortMap> portMap_;
   std::unique_ptr<sim::BootloaderSim> sim_;
   std::unique_ptr<CCommunication_COM> link_;
 };

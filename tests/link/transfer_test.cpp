@@ -122,10 +122,10 @@ TEST_F(LinkOnSim, RefusesBadFilesBeforeSendingAnything) {
   SetUp();
   StartSim();
   Connect();
-  EXPECT_EQ(Link().COM_UpdateAVR((folder_ / "missing.enc").string(), nullptr), -2);
+  EXPECT_EQ(Link().COM_UpdateAVR(Folder() + "/missing.enc", nullptr), -2);
   EXPECT_EQ(Link().LastFailure(), "~COM_UpdateAVR() - file in use");
   EXPECT_TRUE(Link().IsOpen());
-  EXPECT_EQ(Link().COM_UpdateAVR(folder_.string(), nullptr), -2) << "a folder is no update file";
+  EXPECT_EQ(Link().COM_UpdateAVR(Folder(), nullptr), -2) << "a folder is no update file";
 }
 
 TEST_F(LinkOnSim, UpperAndLowerCaseDigitsGiveTheSameImage) {

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,10 +17,6 @@ namespace sim {
 namespace {
 
 using platform::Clock;
-
-// Without inotify the loop looks for the tool this often while nobody has
-// the port open.
-constexpr std::chrono::milliseconds kPeerRecheck{250};
 
 int MakeRaw(int fd) {
   termios settings{};
@@ -45,13 +42,24 @@ BootloaderSim::BootloaderSim(SimOptions options) : options_(std::move(options)) 
 
 BootloaderSim::~BootloaderSim() {
   Stop();
+  CloseAll();
+}
+
+void BootloaderSim::CloseAll() {
   CloseFd(openWatchFd_);
   CloseFd(wakeFd_);
+  CloseFd(slaveFd_);
   CloseFd(masterFd_);
 }
 
 int BootloaderSim::Open() {
   if (masterFd_ >= 0) return 0;
+  int error = OpenPty();
+  if (error != 0) CloseAll();
+  return error;
+}
+
+int BootloaderSim::OpenPty() {
   std::optional<ResponseScript> script = ResponseScript::Parse(options_.responseScript, &optionError_);
   if (!script) return EINVAL;
   HandshakeSettings handshake{options_.powerCycleRequests, options_.major,         options_.minor, options_.deviceId,
@@ -66,28 +74,23 @@ int BootloaderSim::Open() {
   int slave = -1;
   char name[128] = {};
   if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return errno;
+  masterFd_ = master;
+  slaveFd_ = slave;
+  slavePath_ = name;
   // Raw on both ends: nothing may be translated, not even before the tool
   // has opened the slave and set its own mode.
-  int error = MakeRaw(slave);
-  if (error == 0) error = MakeRaw(master);
-  if (error == 0 && fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK) != 0) error = errno;
-  if (error == 0 && fcntl(master, F_SETFD, FD_CLOEXEC) != 0) error = errno;
-  // Our slave fd goes now: the tool takes an exclusive open, and the master
-  // tells us by POLLHUP/EIO when no slave fd is left, i.e. the tool closed.
-  (void)::close(slave);
-  if (error != 0) {
-    (void)::close(master);
-    return error;
-  }
-  masterFd_ = master;
-  slavePath_ = name;
+  if (int error = MakeRaw(slaveFd_); error != 0) return error;
+  if (int error = MakeRaw(masterFd_); error != 0) return error;
+  if (fcntl(masterFd_, F_SETFL, fcntl(masterFd_, F_GETFL) | O_NONBLOCK) != 0) return errno;
+  if (fcntl(masterFd_, F_SETFD, FD_CLOEXEC) != 0 || fcntl(slaveFd_, F_SETFD, FD_CLOEXEC) != 0) return errno;
 
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) return errno;
-  // While nobody has the slave open the master only says HUP; an open of
-  // the slave is what we wait for then.
+  // We keep a slave fd, so the master never reports a hang-up; whether the
+  // tool has the port open is told by the opens and closes of the slave.
   openWatchFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (openWatchFd_ >= 0 && inotify_add_watch(openWatchFd_, slavePath_.c_str(), IN_OPEN) < 0) CloseFd(openWatchFd_);
+  if (openWatchFd_ < 0) return errno;
+  if (inotify_add_watch(openWatchFd_, slavePath_.c_str(), IN_OPEN | IN_CLOSE) < 0) return errno;
   epoch_ = Clock::now();
   return 0;
 }
@@ -114,17 +117,12 @@ void BootloaderSim::PowerCycle() {
 }
 
 void BootloaderSim::Serve() {
-  bool connected = false;
   while (!stopRequested_) {
-    pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {openWatchFd_, POLLIN, 0}, {masterFd_, 0, 0}};
+    pollfd fds[3] = {{wakeFd_, POLLIN, 0},
+                     {openWatchFd_, POLLIN, 0},
+                     {masterFd_, static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0)), 0}};
     std::optional<Clock::duration> timeout;
-    if (connected) {
-      fds[2].events = static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0));
-      if (!writeBlocked_ && !outbox_.empty()) timeout = SendTime(outbox_.front()) - Clock::now();
-    } else {
-      fds[2].fd = -1;  // the master says HUP until the tool opens the slave
-      if (openWatchFd_ < 0) timeout = kPeerRecheck;
-    }
+    if (!writeBlocked_ && !outbox_.empty()) timeout = SendTime(outbox_.front()) - Clock::now();
     timespec until = timeout ? ToTimespec(*timeout) : timespec{};
     if (ppoll(fds, 3, timeout ? &until : nullptr, nullptr) < 0 && errno != EINTR) {
       Log("poll failed, errno " + std::to_string(errno));
@@ -135,42 +133,48 @@ void BootloaderSim::Serve() {
       (void)!::read(wakeFd_, &count, sizeof count);
     }
     if (stopRequested_) break;
-
-    bool opened = DrainOpenEvents();
-    if (!connected && (opened || MasterHasPeer())) {
-      connected = true;
-      std::lock_guard lock(mutex_);
-      ++toolOpens_;
-      toolConnected_ = true;
-      Changed();
-      Log("tool opened the port");
-    }
-    if (!connected) continue;
     if (fds[2].revents & POLLOUT) writeBlocked_ = false;
-    ReadFromTool();
-    {
-      std::lock_guard lock(mutex_);
-      connected = toolConnected_;
-    }
-    if (connected && !writeBlocked_) SendDue();
+    // Opens and closes first; a close reads the tool's last bytes before it
+    // counts, so they still belong to that run.
+    TrackOpensAndCloses();
+    if (!ReadFromTool()) break;
+    if (!writeBlocked_) SendDue();
   }
 }
 
-bool BootloaderSim::DrainOpenEvents() {
-  if (openWatchFd_ < 0) return false;
-  bool any = false;
-  alignas(inotify_event) char buffer[1024];
-  while (::read(openWatchFd_, buffer, sizeof buffer) > 0) any = true;
-  return any;
+void BootloaderSim::TrackOpensAndCloses() {
+  alignas(inotify_event) char buffer[4096];
+  ssize_t length;
+  while ((length = ::read(openWatchFd_, buffer, sizeof buffer)) > 0) {
+    for (char* at = buffer; at < buffer + length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      at += sizeof(inotify_event) + event->len;
+      if (event->mask & IN_OPEN) {
+        std::lock_guard lock(mutex_);
+        ++toolOpens_;
+        Log("tool opened the port");
+        Changed();
+      } else if (event->mask & IN_CLOSE) {
+        bool last = false;
+        {
+          std::lock_guard lock(mutex_);
+          if (toolCloses_ >= toolOpens_) continue;
+          last = toolCloses_ + 1 == toolOpens_;
+        }
+        if (last) (void)ReadFromTool();  // its last bytes may come after the close is reported
+        {
+          std::lock_guard lock(mutex_);
+          ++toolCloses_;
+          Log("tool closed the port");
+          Changed();
+        }
+        if (last) ToolClosed();
+      }
+    }
+  }
 }
 
-bool BootloaderSim::MasterHasPeer() const {
-  pollfd p{masterFd_, POLLIN, 0};
-  if (poll(&p, 1, 0) < 0) return false;
-  return (p.revents & POLLHUP) == 0;
-}
-
-void BootloaderSim::ReadFromTool() {
+bool BootloaderSim::ReadFromTool() {
   std::uint8_t buffer[512];
   while (true) {
     ssize_t n = ::read(masterFd_, buffer, sizeof buffer);
@@ -178,11 +182,11 @@ void BootloaderSim::ReadFromTool() {
       Consume(buffer, static_cast<std::size_t>(n));
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
-    // EIO: the last slave fd is gone, whatever was queued has been read.
-    ToolClosed();
-    return;
+    if (n < 0 && (errno == EINTR)) continue;
+    if (n < 0 && errno == EAGAIN) return true;
+    // We hold a slave fd, so only a hang-up forced on the slave gets here.
+    Log("the pseudo-terminal hung up");
+    return false;
   }
 }
 
@@ -256,15 +260,15 @@ void BootloaderSim::SendDue() {
 }
 
 void BootloaderSim::ToolClosed() {
-  std::lock_guard lock(mutex_);
-  if (!toolConnected_) return;
-  toolConnected_ = false;
-  ++toolCloses_;
+  // Answers still due have nobody to go to; the next run of the tool starts
+  // with a clean line.
   if (!outbox_.empty()) Log("dropped " + std::to_string(outbox_.size()) + " unsent byte(s)");
   outbox_.clear();
   writeBlocked_ = false;
-  Log("tool closed the port");
-  Changed();
+  // The tool asks for exclusive use (TIOCEXCL). Left set, the flag would
+  // refuse its next run with EBUSY, as the slave lives on while we hold the
+  // master; only an open fd on the slave can clear it, and ours is one.
+  (void)ioctl(slaveFd_, TIOCNXCL);
 }
 
 void BootloaderSim::Changed() {
@@ -340,7 +344,7 @@ int BootloaderSim::ToolCloses() const {
 
 bool BootloaderSim::ToolConnected() const {
   std::lock_guard lock(mutex_);
-  return toolConnected_;
+  return toolOpens_ > toolCloses_;
 }
 
 }  // namespace sim

@@ -23,10 +23,10 @@ struct SimOptions {
   std::uint8_t major = 1;
   std::uint8_t minor = 0;
   std::uint8_t deviceId = 1;
-  std::optional<std::vector<std::uint8_t>> rawAnswer;  // sent instead of FE major minor id FF
+  std::optional<std::vector<std::uint8_t>> rawAnswer{};  // sent instead of FE major minor id FF
   int answerDelayMs = 0;
   bool silentHandshake = false;
-  std::string responseScript;  // see ResponseScript::Parse
+  std::string responseScript{};  // see ResponseScript::Parse
   int paceBaud = 0;            // 0: bytes move as fast as the pty allows
   bool logBytes = false;       // every byte and event to stderr
 };
@@ -77,10 +77,11 @@ class BootloaderSim {
     std::uint8_t byte;
   };
 
+  int OpenPty();
+  void CloseAll();
   void Serve();
-  bool DrainOpenEvents();
-  bool MasterHasPeer() const;
-  void ReadFromTool();
+  void TrackOpensAndCloses();
+  bool ReadFromTool();
   void Consume(const std::uint8_t* data, std::size_t count);
   void Schedule(platform::Clock::time_point readyAt, const Bytes& bytes);
   platform::Clock::time_point SendTime(const PendingByte& pending) const;
@@ -93,8 +94,9 @@ class BootloaderSim {
   std::string optionError_;
   std::string slavePath_;
   int masterFd_ = -1;
-  int wakeFd_ = -1;     // eventfd: Stop() and PowerCycle() wake the loop
-  int openWatchFd_ = -1;  // inotify on the slave: the tool opened it
+  int slaveFd_ = -1;      // ours, so the master never hangs up between two runs of the tool
+  int wakeFd_ = -1;       // eventfd: Stop() wakes the loop
+  int openWatchFd_ = -1;  // inotify on the slave path: the tool opens and closes it
   std::thread thread_;
   std::atomic<bool> stopRequested_{false};
   platform::Clock::time_point epoch_{};
@@ -114,7 +116,6 @@ class BootloaderSim {
   Bytes sent_;
   int toolOpens_ = 0;
   int toolCloses_ = 0;
-  bool toolConnected_ = false;
 };
 
 }  // namespace sim

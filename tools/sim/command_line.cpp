@@ -1,8 +1,10 @@
 #include "tools/sim/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 
 namespace sim {
 namespace {
@@ -100,8 +102,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       line.sim.silentHandshake = true;
       continue;
     }
+    static const char* const kValueOptions[] = {"--com",    "--port-map",     "--power-cycle",  "--major",
+                                                "--minor",  "--device-id",    "--answer",       "--answer-delay",
+                                                "--script", "--expect-bytes", "--expect-file",  "--image-out",
+                                                "--timeout", "--pace"};
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) == std::end(kValueOptions)) {
+      error = "unknown option " + option + " (see --help)";
+      return std::nullopt;
+    }
     if (i + 1 >= argc) {
-      error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
+      error = option + " needs a value";
       return std::nullopt;
     }
     std::string value = argv[++i];
@@ -153,9 +163,6 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (option == "--pace") {
       if (!(n = number(1, 100000000))) return std::nullopt;
       line.sim.paceBaud = static_cast<int>(*n);
-    } else {
-      error = "unknown option " + option + " (see --help)";
-      return std::nullopt;
     }
   }
   if (haveExpectBytes && !line.expectFile.empty()) {

@@ -103,9 +103,6 @@ int main(int argc, char** argv) {
                                   ? sim.OptionError()
                                   : std::string("cannot create a pseudo-terminal: ") + std::strerror(result));
   }
-  std::printf("%s\n", sim.SlavePath().c_str());
-  std::fflush(stdout);
-
   sim::PortLink link;
   if (line->comNumber > 0) {
     std::string folder = line->portMapFolder.empty() ? platform::ComPortMapFolder() : line->portMapFolder;
@@ -117,6 +114,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "veltrona-sim: COM%d is %s -> %s\n", line->comNumber, link.Path().c_str(),
                  sim.SlavePath().c_str());
   }
+
+  // The path goes out only once the link exists: a script may use COMn as
+  // soon as it has read the first line.
+  std::printf("%s\n", sim.SlavePath().c_str());
+  std::fflush(stdout);
 
   WatchSignals(signals, sim);
   sim.Start();

@@ -1,0 +1,127 @@
+// How close an unattended update comes to the protocol's floor, and how much
+// processor time the tool burns while it waits and while it transfers.
+//
+// The protocol itself mandates 11 ms of pauses per frame (10 ms after writing
+// it, 1 ms after its acceptance); with a bootloader that answers at once,
+// nothing else should cost anything worth measuring. Run:
+//   build/bench/link/transfer_bench
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/sim/bootloader_sim.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPort = 9;
+constexpr int kFramePayload = 276;
+constexpr int kImageBytes = 64 * 1024;
+
+struct Measured {
+  int status = -1;
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+};
+
+Measured RunTool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {VELTRONA_BINARY};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  Measured m;
+  auto start = Clock::now();
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    m.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return m;
+}
+
+struct Device {
+  explicit Device(sim::SimOptions options, const fs::path& map) : sim(std::move(options)) {
+    if (sim.Open() != 0) std::fprintf(stderr, "simulator: %s\n", sim.OptionError().c_str());
+    fs::remove(map / ("com" + std::to_string(kPort)));
+    fs::create_symlink(sim.SlavePath(), map / ("com" + std::to_string(kPort)));
+    sim.Start();
+  }
+  ~Device() { sim.Stop(); }
+  sim::BootloaderSim sim;
+};
+
+}  // namespace
+
+int main() {
+  fs::path folder = fs::temp_directory_path() / ("veltrona-bench-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  setenv("VELTRONA_PORTS", folder.c_str(), 1);
+
+  // A 64 KiB image in whole frames of 276 payload bytes.
+  const int frames = kImageBytes / (kFramePayload + 2);
+  std::string text;
+  for (int f = 0; f < frames; ++f) {
+    text += "0114";
+    for (int i = 0; i < kFramePayload; ++i) {
+      static const char digits[] = "0123456789ABCDEF";
+      unsigned byte = static_cast<unsigned>((f * 31 + i * 7) & 0xFF);
+      text += digits[byte >> 4];
+      text += digits[byte & 15];
+    }
+  }
+  const std::string update = (folder / "bench-update.enc").string();
+  std::ofstream(update, std::ios::binary) << text;
+  const std::string port = "/C:" + std::to_string(kPort);
+
+  const double floorSeconds = frames * 0.011;
+  const double handshakeSeconds = 0.075;  // 50 ms look + 25 ms after confirming
+  Measured transfer;
+  {
+    Device device({}, folder);
+    transfer = RunTool({port, "/B:115200", "/F:" + update, "/T:10"});
+  }
+  std::printf("transfer: %d frames (%d bytes), exit %d\n", frames, frames * (kFramePayload + 2), transfer.status);
+  std::printf("  wall %.3f s, floor %.3f s (frames x 11 ms) + %.3f s handshake pauses\n", transfer.wallSeconds,
+              floorSeconds, handshakeSeconds);
+  std::printf("  wall / floor                        = %.3f\n", transfer.wallSeconds / floorSeconds);
+  std::printf("  (wall - handshake pauses) / floor   = %.3f   (target <= 1.05)\n",
+              (transfer.wallSeconds - handshakeSeconds) / floorSeconds);
+  std::printf("  cpu / wall                          = %.4f   (target <= 0.10)\n",
+              transfer.cpuSeconds / transfer.wallSeconds);
+
+  Measured waiting;
+  {
+    Device device({.silentHandshake = true}, folder);
+    waiting = RunTool({port, "/B:115200", "/F:" + update, "/T:10"});
+  }
+  std::printf("silent bootloader, /T:10: exit %d, wall %.3f s, cpu %.4f s\n", waiting.status, waiting.wallSeconds,
+              waiting.cpuSeconds);
+  std::printf("  cpu / wall                          = %.4f   (target <= 0.02)\n",
+              waiting.cpuSeconds / waiting.wallSeconds);
+
+  fs::remove_all(folder);
+  return transfer.status == 0 && waiting.status == (-2 & 0xFF) ? 0 : 1;
+}

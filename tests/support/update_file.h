@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One frame: the 2-byte big-endian payload length, then the payload.
+Bytes Frame(const Bytes& payload);
+// Frames laid end to end, as an update image holds them.
+Bytes ImageOfFrames(const std::vector<Bytes>& payloads);
+// A payload of `length` bytes that differ from frame to frame (`seed`).
+Bytes Payload(std::size_t length, std::uint8_t seed);
+
+// Writes `image` as an update file (upper-case hex pairs, no separators)
+// and returns `path`.
+std::string WriteUpdateFile(const std::string& path, const Bytes& image);
+// Writes arbitrary text, for files that are not well formed.
+std::string WriteTextFile(const std::string& path, const std::string& text);
+
+}  // namespace test_support
