@@ -10,14 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "debuglog/debug_log.h"
 #include "link/bootloader_info.h"
-#include "tools/sim/bootloader_sim.h"
+#include "tests/support/simulated_device.h"
 #include "ui/quorlen_dlg.h"
 #include "ui/transfer_result_message.h"
 #include "window_test_support.h"
@@ -45,7 +43,7 @@ class UpdatePageTest : public QObject {
  private:
   QTemporaryDir m_dir;
   C_Debug_Log m_log;
-  std::unique_ptr<sim::BootloaderSim> m_sim;
+  std::optional<test_support::SimulatedDevice> m_device;
   std::optional<CQuorlenDlg> m_window;
 
   CProperty_COM_port& Page() { return m_window->TabCtrl().ComPage(); }
@@ -56,14 +54,10 @@ class UpdatePageTest : public QObject {
 
   // A fresh simulated bootloader behind COM7.
   sim::BootloaderSim& StartSim(sim::SimOptions options) {
-    if (m_sim) m_sim->Stop();
-    m_sim = std::make_unique<sim::BootloaderSim>(std::move(options));
-    if (m_sim->Open() != 0) qFatal("simulator: %s", m_sim->OptionError().c_str());
-    QString link = m_dir.filePath(QString("com%1").arg(kSimPort));
-    QFile::remove(link);
-    if (!QFile::link(QString::fromStdString(m_sim->SlavePath()), link)) qFatal("cannot map the simulator as COM7");
-    m_sim->Start();
-    return *m_sim;
+    m_device.reset();
+    m_device.emplace(std::move(options), kSimPort);
+    if (!m_device->Ready()) qFatal("the simulated bootloader did not start");
+    return m_device->Sim();
   }
 
   QString UpdateFile(const QByteArray& content) {
@@ -86,10 +80,7 @@ class UpdatePageTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(m_dir.isValid());
-    setenv("VELTRONA_PORTS", m_dir.path().toLocal8Bit().constData(), 1);
-  }
+  void initTestCase() { QVERIFY(m_dir.isValid()); }
 
   void init() {
     m_window.emplace(m_log);
@@ -101,8 +92,7 @@ class UpdatePageTest : public QObject {
 
   void cleanup() {
     m_window.reset();
-    if (m_sim) m_sim->Stop();
-    m_sim.reset();
+    m_device.reset();
   }
 
   void fullUpdateEndsInSuccessWithTheBarAtHundred() {
