@@ -32,8 +32,8 @@ QRect ReadRect(const QJsonValue& value) {
   return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
 }
 
-std::optional<ControlSpec> ReadControl(const QJsonObject& o) {
-  ControlSpec c;
+std::optional<ControlEntry> ReadControl(const QJsonObject& o) {
+  ControlEntry c;
   c.id = o.value("id").toInt(-1);
   c.kind = o.value("kind").toString();
   c.text = o.value("text").toString();
@@ -55,8 +55,8 @@ Qt::Alignment LabelAlignment(const QString& align) {
 }
 
 // Creates the widget for one control; null for an unknown kind.
-QWidget* CreateControl(const ControlSpec& spec, const DialogUnits& units, QRect& geometry) {
-  if (spec.kind == "dropdown") {
+QWidget* CreateControl(const ControlEntry& entry, const DialogUnits& units, QRect& geometry) {
+  if (entry.kind == "dropdown") {
     auto* combo = new QComboBox;
     combo->setEditable(false);
     int closed = units.ToPixelsY(kClosedComboHeightUnits);
@@ -65,39 +65,39 @@ QWidget* CreateControl(const ControlSpec& spec, const DialogUnits& units, QRect&
     geometry.setHeight(closed);
     return combo;
   }
-  if (spec.kind == "button") {
-    auto* button = new QPushButton(spec.text);
+  if (entry.kind == "button") {
+    auto* button = new QPushButton(entry.text);
     // Enter never presses a button behind the user's back, as in the
     // templates' dialogs where Enter goes to the dialog, not the button.
     button->setAutoDefault(false);
     return button;
   }
-  if (spec.kind == "edit") return new QLineEdit;
-  if (spec.kind == "groupbox") {
-    auto* box = new QGroupBox(spec.text);
+  if (entry.kind == "edit") return new QLineEdit;
+  if (entry.kind == "groupbox") {
+    auto* box = new QGroupBox(entry.text);
     // A frame drawn behind its neighbours, never catching their clicks.
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     return box;
   }
-  if (spec.kind == "label") {
-    auto* label = new QLabel(spec.text);
-    label->setAlignment(LabelAlignment(spec.align));
-    label->setWordWrap(spec.wrap);
+  if (entry.kind == "label") {
+    auto* label = new QLabel(entry.text);
+    label->setAlignment(LabelAlignment(entry.align));
+    label->setWordWrap(entry.wrap);
     label->setTextFormat(Qt::PlainText);
-    if (!spec.notify) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!entry.notify) label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
   }
-  if (spec.kind == "checkbox") return new QCheckBox(spec.text);
-  if (spec.kind == "progress") {
+  if (entry.kind == "checkbox") return new QCheckBox(entry.text);
+  if (entry.kind == "progress") {
     auto* bar = new QProgressBar;
     bar->setTextVisible(false);
     return bar;
   }
-  if (spec.kind == "picture") {
+  if (entry.kind == "picture") {
     // A picture control takes the size of its picture, whatever the
     // template's rectangle says.
     auto* label = new QLabel;
-    QPixmap pixmap(spec.image);
+    QPixmap pixmap(entry.image);
     label->setPixmap(pixmap);
     if (!pixmap.isNull()) geometry.setSize(pixmap.deviceIndependentSize().toSize());
     return label;
@@ -125,7 +125,7 @@ std::optional<DialogTemplate> LoadDialogTemplate(int number) {
   t.fontFace = font.value("face").toString();
   t.fontPoints = font.value("points").toInt(8);
   for (const QJsonValue& value : root.value("controls").toArray()) {
-    std::optional<ControlSpec> control = ReadControl(value.toObject());
+    std::optional<ControlEntry> control = ReadControl(value.toObject());
     if (!control) return std::nullopt;
     t.controls.push_back(*control);
   }
@@ -150,21 +150,21 @@ bool BuildDialog(int number, QWidget& host, TemplateControls& controls, const QH
   if (!t->caption.isEmpty()) host.setWindowTitle(t->caption);
 
   std::vector<QWidget*> frames;
-  for (const ControlSpec& spec : t->controls) {
-    QRect geometry = units.ToPixels(spec.rect);
-    QWidget* widget = provided.value(spec.id, nullptr);
-    if (!widget) widget = CreateControl(spec, units, geometry);
+  for (const ControlEntry& entry : t->controls) {
+    QRect geometry = units.ToPixels(entry.rect);
+    QWidget* widget = provided.value(entry.id, nullptr);
+    if (!widget) widget = CreateControl(entry, units, geometry);
     if (!widget) return false;
     widget->setParent(&host);
     widget->setGeometry(geometry);
-    widget->setProperty(kControlIdProperty, spec.id);
-    if (spec.id >= 0) widget->setObjectName(QStringLiteral("ctl%1").arg(spec.id));
-    if (spec.kind != "label" && spec.kind != "groupbox" && spec.kind != "picture" && spec.kind != "progress") {
-      widget->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    widget->setProperty(kControlIdProperty, entry.id);
+    if (entry.id >= 0) widget->setObjectName(QStringLiteral("ctl%1").arg(entry.id));
+    if (entry.kind != "label" && entry.kind != "groupbox" && entry.kind != "picture" && entry.kind != "progress") {
+      widget->setFocusPolicy(entry.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    if (!spec.visible) widget->setVisible(false);
-    if (spec.kind == "groupbox") frames.push_back(widget);
-    if (spec.id >= 0) controls.Add(spec.id, widget);
+    if (!entry.visible) widget->setVisible(false);
+    if (entry.kind == "groupbox") frames.push_back(widget);
+    if (entry.id >= 0) controls.Add(entry.id, widget);
   }
   for (QWidget* frame : frames) frame->lower();
   return true;

@@ -15,7 +15,7 @@ namespace ui {
 // One control of a dialog template, as stored in res/dialogs/<number>.json.
 // Positions and sizes are in dialog units; id -1 marks a control without a
 // number (labels and frames code never touches).
-struct ControlSpec {
+struct ControlEntry {
   int id = -1;
   QString kind;   // tab, dropdown, button, edit, groupbox, label, checkbox, progress, picture
   QString text;
@@ -34,7 +34,7 @@ struct DialogTemplate {
   QString caption;
   QString fontFace;
   int fontPoints = 8;
-  std::vector<ControlSpec> controls;
+  std::vector<ControlEntry> controls;
 };
 
 // Reads template `number` from the program's resources; nothing when it is
