@@ -37,7 +37,9 @@ platform::Clock::time_point HandshakeDeadline(int timeoutSeconds) {
 
 // Opens the update file for reading and takes its length; 0 or errno.
 int UpdateFileLength(const std::string& path, long long& length) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe without a writer must not hold the update for
+  // ever; on a regular file it changes nothing.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
   int error = fstat(fd, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0);

@@ -31,7 +31,10 @@ constexpr int kMaxFailuresInARow = 3;  // the fourth ends the transfer
 // The update file, open for reading only for the duration of the decoding.
 class UpdateFile {
  public:
-  explicit UpdateFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  // O_NONBLOCK: a named pipe without a writer would otherwise keep the open
+  // waiting for ever; on a regular file it changes nothing.
+  explicit UpdateFile(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
     if (fd_ < 0) {
       error_ = errno;
       return;

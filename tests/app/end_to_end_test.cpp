@@ -2,7 +2,12 @@
 // a private port map: one row per exit code.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <fstream>
 #include <iterator>
@@ -100,6 +105,42 @@ TEST(EndToEnd, FileProblemsFoundBeforeTheTransfer) {
   VeltronaRun missing = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + device.PortMap().Folder() + "/none.enc"});
   EXPECT_EQ(missing.status, ShellStatus(-4));
   EXPECT_NE(missing.standardError.find("No such file"), std::string::npos) << missing.standardError;
+  EXPECT_TRUE(device.Sim().ReceivedFrames().empty());
+}
+
+TEST(EndToEnd, AFifoAsUpdateFileIsRefusedWithoutWaitingForAWriter) {
+  test_support::SimulatedDevice device;
+  ASSERT_TRUE(device.Ready());
+  const std::string fifo = device.PortMap().Folder() + "/update-pipe.enc";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  // Should veltrona block opening the pipe, free it after a generous bound
+  // so the test ends and reports it.
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::atomic<bool> freed{false};
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+    for (int attempt = 0; attempt < 100 && !done; ++attempt) {
+      int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) {
+        freed = true;
+        close(writer);
+      }
+      finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; });
+    }
+  });
+  VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + fifo, "/T:10"});
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_all();
+  watchdog.join();
+  EXPECT_FALSE(freed) << "veltrona blocked opening a pipe without a writer";
+  EXPECT_EQ(run.status, ShellStatus(-3)) << run.standardError;
   EXPECT_TRUE(device.Sim().ReceivedFrames().empty());
 }
 

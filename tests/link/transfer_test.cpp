@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +131,25 @@ TEST_F(LinkOnSim, RefusesBadFilesBeforeSendingAnything) {
   EXPECT_EQ(Link().LastFailure(), "~COM_UpdateAVR() - file in use");
   EXPECT_TRUE(Link().IsOpen());
   EXPECT_EQ(Link().COM_UpdateAVR(Folder(), nullptr), -2) << "a folder is no update file";
+}
+
+TEST_F(LinkOnSim, AFifoGivenAsUpdateFileNeverBlocksTheTransfer) {
+  // Opening a named pipe for reading waits for a writer that may never come;
+  // the tool must not hang there with the device waiting for its frames.
+  StartSim();
+  Connect();
+  const std::string fifo = Folder() + "/update-pipe.enc";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto transfer = std::async(std::launch::async, [&] { return Link().COM_UpdateAVR(fifo, nullptr); });
+  if (transfer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Free the stuck open so the test can end, then fail.
+    int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+    transfer.wait();
+    FAIL() << "COM_UpdateAVR blocked opening a pipe without a writer";
+  }
+  EXPECT_EQ(transfer.get(), -6) << "an empty update: nothing to send";
+  EXPECT_TRUE(sim_->ReceivedFrames().empty());
 }
 
 TEST_F(LinkOnSim, UpperAndLowerCaseDigitsGiveTheSameImage) {
