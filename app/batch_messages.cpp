@@ -49,6 +49,12 @@ std::string PortFailureText(const BatchParameters& parameters, const CCommunicat
 }
 
 std::string NoHandshakeText(const BatchParameters& parameters, const CCommunication_COM& link) {
+  // An attempt that failed on the port itself (an adapter pulled out) says
+  // more than "no answer".
+  if (int error = link.LastSystemError(); error != 0) {
+    return "no answer from the bootloader on " + Port(parameters, link) + " in the waiting time: " +
+           SystemText(error) + " [" + link.LastFailure() + "]";
+  }
   return "no answer from the bootloader on " + Port(parameters, link) +
          " in the waiting time; switch the device off and on while waiting";
 }
@@ -74,7 +80,8 @@ std::string TransferFailureText(int code, const BatchParameters& parameters, con
     case kBatchSendFailed:
       return "sending to " + Port(parameters, link) + " failed: " + SystemText(error) + detail;
     case kBatchNoResponse:
-      return "no or wrong response from the device during the transfer" + detail;
+      return "no or wrong response from the device during the transfer" +
+             (error ? ": " + SystemText(error) : std::string()) + detail;
     case kBatchNotValidDevice:
       return "the bootloader marked this device as not a valid target for the update";
     case kBatchNotReady:
