@@ -142,7 +142,13 @@ void CProperty_COM_port::OnButton_Browse() {
   if (!path) return;
   // Writing the field checks the file first; a confirmed choice enables
   // "Program" even for an empty file, and the press then reports it.
-  m_edFile->setText(*path);
+  // QLineEdit reports no change for the text it already holds, yet the same
+  // file chosen again is checked anew and puts the bar back to 0.
+  if (m_edFile->text() == *path) {
+    OnChange_File();
+  } else {
+    m_edFile->setText(*path);
+  }
   m_btnProgram->setEnabled(true);
 }
 
