@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 
 #include <chrono>
 #include <string>
@@ -160,6 +161,9 @@ void CProperty_COM_port::OnChange_File() {
 
 void CProperty_COM_port::showEvent(QShowEvent* event) {
   CTemplatePage::showEvent(event);
+  // Only when the page itself is shown (its tab chosen, the window opened),
+  // not when the window comes back from the task bar.
+  if (event->spontaneous()) return;
   // Left unchecked when the log has no worker to ask.
   bool textFile = false, dataFile = false, textSocket = false, dataSocket = false;
   m_log.GetOutputs(textFile, dataFile, textSocket, dataSocket);
