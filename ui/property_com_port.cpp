@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 
 #include <chrono>
 #include <string>
@@ -142,7 +143,13 @@ void CProperty_COM_port::OnButton_Browse() {
   if (!path) return;
   // Writing the field checks the file first; a confirmed choice enables
   // "Program" even for an empty file, and the press then reports it.
-  m_edFile->setText(*path);
+  // QLineEdit reports no change for the text it already holds, yet the same
+  // file chosen again is checked anew and puts the bar back to 0.
+  if (m_edFile->text() == *path) {
+    OnChange_File();
+  } else {
+    m_edFile->setText(*path);
+  }
   m_btnProgram->setEnabled(true);
 }
 
@@ -154,6 +161,9 @@ void CProperty_COM_port::OnChange_File() {
 
 void CProperty_COM_port::showEvent(QShowEvent* event) {
   CTemplatePage::showEvent(event);
+  // Only when the page itself is shown (its tab chosen, the window opened),
+  // not when the window comes back from the task bar.
+  if (event->spontaneous()) return;
   // Left unchecked when the log has no worker to ask.
   bool textFile = false, dataFile = false, textSocket = false, dataSocket = false;
   m_log.GetOutputs(textFile, dataFile, textSocket, dataSocket);

@@ -253,6 +253,14 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(PageControl<QPushButton>(kBrowse), Qt::LeftButton);
     QCOMPARE(file->text(), empty);
     QVERIFY(program->isEnabled());
+
+    // The same file chosen again is checked again: the bar goes back to 0.
+    auto* progress = PageControl<QProgressBar>(kProgress);
+    progress->setValue(100);
+    QTest::mouseClick(PageControl<QPushButton>(kBrowse), Qt::LeftButton);
+    QCOMPARE(file->text(), empty);
+    QCOMPARE(progress->value(), 0);
+    QVERIFY(program->isEnabled());
   }
 
   void enterAndEscapeOnThePageKeepTheWindowOpen() {
