@@ -25,10 +25,6 @@
 
 namespace {
 
-enum Id {
-  kSearch = 1002, kFile = 1003, kBrowse = 1004, kProgress = 1005, kProgram = 1006, kDebug = 1007,
-  kVersion = 1011, kDevice = 1012, kPort = 1014, kBaud = 1015, kDeviceType = 1016,
-};
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
   QString path = dir.filePath(name);

@@ -25,7 +25,6 @@ namespace {
 constexpr int kSimPort = 7;
 const QString kTwoFrames = "0003AABBCC0002DDEE";
 
-enum Id { kFile = 1003, kProgress = 1005, kProgram = 1006, kVersion = 1011, kDevice = 1012, kPort = 1014, kBaud = 1015, kDeviceType = 1016 };
 
 int Count(const sim::Bytes& bytes, const sim::Bytes& pattern) {
   int count = 0;
@@ -52,32 +51,13 @@ class UpdatePageTest : public QObject {
     return Control<W>(Page(), id);
   }
 
-  // A fresh simulated bootloader behind COM7.
   sim::BootloaderSim& StartSim(sim::SimOptions options) {
-    m_device.reset();
-    m_device.emplace(std::move(options), kSimPort);
-    if (!m_device->Ready()) qFatal("the simulated bootloader did not start");
-    return m_device->Sim();
+    return StartSimulatedDevice(m_device, std::move(options), kSimPort);
   }
 
-  QString UpdateFile(const QByteArray& content) {
-    QString path = m_dir.filePath("update.enc");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(content);
-    return path;
-  }
+  QString UpdateFile(const QByteArray& content) { return WriteUpdateFile(m_dir, content); }
 
-  // Port, baud rate and file as the user picks them, then "Program"; returns
-  // once the whole press has been handled.
-  void Program(const QString& baud, const QString& file) {
-    QVERIFY(Choose(PageControl<QComboBox>(kPort), QString("COM %1").arg(kSimPort)));
-    QVERIFY(Choose(PageControl<QComboBox>(kBaud), baud));
-    auto* field = PageControl<QLineEdit>(kFile);
-    field->clear();
-    QTest::keyClicks(field, file);
-    QTest::mouseClick(PageControl<QPushButton>(kProgram), Qt::LeftButton);
-  }
+  void Program(const QString& baud, const QString& file) { QVERIFY(PressProgram(Page(), kSimPort, baud, file)); }
 
  private slots:
   void initTestCase() { QVERIFY(m_dir.isValid()); }

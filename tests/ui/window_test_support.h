@@ -6,11 +6,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
+
+#include "tests/support/simulated_device.h"
 
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
@@ -75,4 +82,48 @@ inline QList<int> ItemData(const QComboBox* combo) {
   QList<int> data;
   for (int i = 0; i < combo->count(); ++i) data << combo->itemData(i).toInt();
   return data;
+}
+
+// Controls of the COM Port page, by number.
+enum ComPageControl {
+  kSearch = 1002,
+  kFile = 1003,
+  kBrowse = 1004,
+  kProgress = 1005,
+  kProgram = 1006,
+  kDebug = 1007,
+  kVersion = 1011,
+  kDevice = 1012,
+  kPort = 1014,
+  kBaud = 1015,
+  kDeviceType = 1016,
+};
+
+// A fresh simulated bootloader behind COM`port`, replacing the one before.
+inline sim::BootloaderSim& StartSimulatedDevice(std::optional<test_support::SimulatedDevice>& device,
+                                                sim::SimOptions options, int port) {
+  device.reset();
+  device.emplace(std::move(options), port);
+  if (!device->Ready()) qFatal("the simulated bootloader did not start");
+  return device->Sim();
+}
+
+inline QString WriteUpdateFile(const QTemporaryDir& dir, const QByteArray& content) {
+  QString path = dir.filePath("update.enc");
+  QFile file(path);
+  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  file.write(content);
+  return path;
+}
+
+// Port, baud rate and file as the user picks them, then "Program"; returns
+// once the whole press has been handled. False when a choice is not listed.
+inline bool PressProgram(const QWidget& page, int port, const QString& baud, const QString& file) {
+  if (!Choose(Control<QComboBox>(page, kPort), QString("COM %1").arg(port))) return false;
+  if (!Choose(Control<QComboBox>(page, kBaud), baud)) return false;
+  auto* field = Control<QLineEdit>(page, kFile);
+  field->clear();
+  QTest::keyClicks(field, file);
+  QTest::mouseClick(Control<QPushButton>(page, kProgram), Qt::LeftButton);
+  return true;
 }
