@@ -20,6 +20,7 @@
 
 #include "run_veltrona.h"
 #include "tests/support/simulated_device.h"
+#include "tests/support/update_file.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ struct Row {
 int ShellStatus(int code) { return code & 0xFF; }
 
 std::string WriteFile(const std::string& folder, const std::string& text) {
-  std::string path = folder + "/update.enc";
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return test_support::WriteTextFile(folder + "/update.enc", text);
 }
 
 const std::string kGoodUpdate = "0003AABBCC0002DDEE";
@@ -179,11 +178,9 @@ TEST(EndToEnd, VeltronaDebugRecordsTheUpdateInTheLogFolder) {
     unsetenv(name);
   }
   EXPECT_EQ(run.status, 0) << run.standardError;
-  std::ifstream text(folder + "/debug_log.txt");
-  std::string content((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+  std::string content = test_support::ReadTextFile(folder + "/debug_log.txt");
   EXPECT_NE(content.find("| L:4 | S:030 | ~COM_UpdateAVR() - done\n"), std::string::npos) << content;
-  std::ifstream data(folder + "/debug_log.bin");
-  std::string bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
+  std::string bytes = test_support::ReadTextFile(folder + "/debug_log.bin");
   EXPECT_NE(bytes.find("| L:4 | S:031 | Length:5\n000 003 170 187 204 "), std::string::npos) << "decimal, as set at start";
 }
 

@@ -6,21 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+
+#include "tests/support/update_file.h"
 
 extern char** environ;
-
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 VeltronaRun RunVeltrona(const std::vector<std::string>& arguments) {
   VeltronaRun run;
@@ -50,8 +39,8 @@ VeltronaRun RunVeltrona(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_destroy(&actions);
   close(errFd);
   close(outFd);
-  run.standardError = Slurp(errPath);
-  run.standardOutput = Slurp(outPath);
+  run.standardError = test_support::ReadTextFile(errPath);
+  run.standardOutput = test_support::ReadTextFile(outPath);
   unlink(errPath);
   unlink(outPath);
   return run;

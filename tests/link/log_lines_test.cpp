@@ -1,6 +1,5 @@
 // What the link writes to the diagnostic log during a real update against the
 // simulated bootloader, line by line and block by block.
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,13 +8,6 @@
 #include "link_on_sim.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The lines of a log file without their time stamps ("07:05:09,045 | ").
 std::vector<std::string> WithoutTimes(const std::string& text) {
@@ -55,7 +47,7 @@ TEST_F(LinkOnSim, LogsEveryStepAndEveryByteOfAnUpdate) {
       "L:4 | S:030 | COM_UpdateAVR() - send frame 1 (5, 0x0002)",
       "L:4 | S:030 | ~COM_UpdateAVR() - done",
   };
-  EXPECT_EQ(WithoutTimes(Slurp(Folder() + "/debug_log.txt")), expectedText);
+  EXPECT_EQ(WithoutTimes(test_support::ReadTextFile(Folder() + "/debug_log.txt")), expectedText);
 
   const std::vector<std::string> expectedData = {
       "",
@@ -70,7 +62,7 @@ TEST_F(LinkOnSim, LogsEveryStepAndEveryByteOfAnUpdate) {
       "L:4 | S:031 | Length:4", "00 02 DD EE ",
       "L:3 | S:032 | Length:1", "11 ",
   };
-  EXPECT_EQ(WithoutTimes(Slurp(Folder() + "/debug_log.bin")), expectedData);
+  EXPECT_EQ(WithoutTimes(test_support::ReadTextFile(Folder() + "/debug_log.bin")), expectedData);
 }
 
 TEST_F(LinkOnSim, LogsHandshakeFailuresAtLevelTwo) {
@@ -90,7 +82,7 @@ TEST_F(LinkOnSim, LogsHandshakeFailuresAtLevelTwo) {
       "L:2 | S:030 | ~COM_SynchroniseBootloader() nothing received",
       "L:2 | S:030 | ~COM_SendBuffer() no connection",
   };
-  EXPECT_EQ(WithoutTimes(Slurp(Folder() + "/debug_log.txt")), expected);
+  EXPECT_EQ(WithoutTimes(test_support::ReadTextFile(Folder() + "/debug_log.txt")), expected);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "tools/sim/hex_bytes.h"
 
@@ -41,6 +42,11 @@ std::string WriteTextFile(const std::string& path, const std::string& text) {
 
 std::string WriteUpdateFile(const std::string& path, const Bytes& image) {
   return WriteTextFile(path, sim::EncodeHexText(image));
+}
+
+std::string ReadTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace test_support

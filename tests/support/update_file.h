@@ -20,5 +20,7 @@ Bytes Payload(std::size_t length, std::uint8_t seed);
 std::string WriteUpdateFile(const std::string& path, const Bytes& image);
 // Writes arbitrary text, for files that are not well formed.
 std::string WriteTextFile(const std::string& path, const std::string& text);
+// The whole file as it is, or "" when it cannot be read.
+std::string ReadTextFile(const std::string& path);
 
 }  // namespace test_support
