@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -7,6 +9,12 @@ namespace platform {
 namespace {
 // Taken during static initialisation, as close to process start as we get.
 const Clock::time_point processStart = Clock::now();
+
+// Linux lets a sleeping thread wake up to 50 us late by default, so that
+// wake-ups can be batched; the link's pauses of 1 and 10 ms per frame add
+// that up over thousands of frames. Set for the main thread, which runs the
+// link, and inherited by the threads it starts.
+const bool preciseWakeUps = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
 }  // namespace
 
 std::int64_t MillisecondsSinceStart() {
