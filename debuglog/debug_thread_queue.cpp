@@ -71,7 +71,8 @@ void C_Debug_Thread::AppendUnchecked(std::unique_ptr<DebugEntry> entry) { Append
 
 std::unique_ptr<DebugEntry> C_Debug_Thread::TakeFirstEntry() {
   std::lock_guard queueLock(m_csQueue);
-  if (m_bPaused || m_queue.empty()) {
+  if (m_bPaused) return nullptr;  // resuming wakes the worker; entries need not
+  if (m_queue.empty()) {
     // Set in the same hold as the look at the queue: an entry appended from
     // here on wakes the worker.
     m_bWorkerWaiting = true;

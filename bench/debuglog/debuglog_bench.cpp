@@ -57,6 +57,22 @@ void AcceptedEntry(benchmark::State& state) {
   }
   DebugLogProbe::ResumeWorker(log);
 }
+// The same with the worker idle, as while the link logs one entry every few
+// milliseconds: each entry also pays for waking the worker.
+void BM_LogTextAcceptedWakingIdleWorker(benchmark::State& state) {
+  BenchLogDir dir;
+  C_Debug_Log log;
+  log.SetMaxLevel(5);
+  log.EnableOutputs(true, true, false, false);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    log.LogText(4, "~COM_SendBuffer() - done", 30);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    DebugLogProbe::WaitUntilWritten(log, std::chrono::seconds(60));
+  }
+}
+BENCHMARK(BM_LogTextAcceptedWakingIdleWorker)->UseManualTime();
+
 void BM_LogTextAccepted(benchmark::State& state) { AcceptedEntry<true>(state); }
 void BM_LogDataAccepted(benchmark::State& state) { AcceptedEntry<false>(state); }
 BENCHMARK(BM_LogTextAccepted);
