@@ -11,8 +11,6 @@ class CQuorlenApp {
   // Runs the program for `argv` and returns its exit code.
   int Run(int argc, char** argv);
 
-  C_Debug_Log& DebugLog() { return m_debugLog; }
-
  private:
   int InitInstance(int argc, char** argv);
   int RunWindow(int argc, char** argv);
