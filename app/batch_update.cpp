@@ -1,15 +1,11 @@
 #include "app/batch_update.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 
 #include "app/batch_messages.h"
 #include "link/communication_com.h"
 #include "platform/clock.h"
+#include "platform/read_only_file.h"
 
 namespace {
 
@@ -33,19 +29,6 @@ class ObserverProgress : public ProgressSink {
 platform::Clock::time_point HandshakeDeadline(int timeoutSeconds) {
   int seconds = (timeoutSeconds == 0 || timeoutSeconds > kLongestWaitSeconds) ? kLongestWaitSeconds : timeoutSeconds;
   return platform::Clock::now() + std::chrono::seconds(seconds);
-}
-
-// Opens the update file for reading and takes its length; 0 or errno.
-int UpdateFileLength(const std::string& path, long long& length) {
-  // O_NONBLOCK: a named pipe without a writer must not hold the update for
-  // ever; on a regular file it changes nothing.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st {};
-  int error = fstat(fd, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0);
-  length = st.st_size;
-  ::close(fd);
-  return error;
 }
 
 }  // namespace
@@ -86,14 +69,17 @@ BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, Ba
     }
   }
 
-  long long length = 0;
-  if (int error = UpdateFileLength(parameters.file, length); error != 0) {
-    watch.Finished();
-    return {kBatchFileUnreadable, FileUnreadableText(parameters, error)};
-  }
-  if (length < 2) {
-    watch.Finished();
-    return {kBatchFileTooShort, FileTooShortText(parameters, length)};
+  {
+    // Only opened and measured here; the transfer reads it itself.
+    platform::ReadOnlyFile file(parameters.file);
+    if (!file.IsOpen()) {
+      watch.Finished();
+      return {kBatchFileUnreadable, FileUnreadableText(parameters, file.Error())};
+    }
+    if (file.Length() < 2) {
+      watch.Finished();
+      return {kBatchFileTooShort, FileTooShortText(parameters, file.Length())};
+    }
   }
 
   ObserverProgress progress(watch);

@@ -1,9 +1,5 @@
 // The update transfer: decode the file into frames, then send them one by
 // one; the bootloader answers each frame with one byte.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -13,6 +9,7 @@
 #include "link/log_sources.h"
 #include "link/update_image.h"
 #include "platform/clock.h"
+#include "platform/read_only_file.h"
 
 namespace {
 
@@ -27,61 +24,6 @@ constexpr int kResponseDeadlineMs = 2500;
 constexpr int kPollPauseMs = 1;
 constexpr int kPauseAfterAcceptMs = 1;
 constexpr int kMaxFailuresInARow = 3;  // the fourth ends the transfer
-
-// The update file, open for reading only for the duration of the decoding.
-class UpdateFile {
- public:
-  // O_NONBLOCK: a named pipe without a writer would otherwise keep the open
-  // waiting for ever; on a regular file it changes nothing.
-  explicit UpdateFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-    if (fd_ < 0) {
-      error_ = errno;
-      return;
-    }
-    struct stat st {};
-    if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-      error_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-    length_ = st.st_size;
-  }
-  ~UpdateFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UpdateFile(const UpdateFile&) = delete;
-  UpdateFile& operator=(const UpdateFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  long long Length() const { return length_; }
-  int Error() const { return error_; }
-
-  // Fills `text` completely; false when the file ended early or a read
-  // failed, with Error() the system's last error number (0 for an early end).
-  bool ReadAll(std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = ::read(fd_, text.data() + done, text.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else if (n == 0) {
-        error_ = 0;
-        return false;
-      } else if (errno != EINTR) {
-        error_ = errno;
-        return false;
-      }
-    }
-    return true;
-  }
-
- private:
-  int fd_ = -1;
-  long long length_ = 0;
-  int error_ = 0;
-};
 
 int Percent(std::size_t offset, std::size_t size) {
   return size == 0 ? 0 : static_cast<int>(static_cast<unsigned long long>(offset) * 100 / size);
@@ -104,7 +46,8 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
   UpdateImage image;
   ImageCheck check;
   {
-    UpdateFile file(path);
+    // Open only for the decoding.
+    platform::ReadOnlyFile file(path);
     if (!file.IsOpen()) {
       Fail(4, log_source::kLinkText, file.Error(), "~COM_UpdateAVR() - file in use");
       return -2;

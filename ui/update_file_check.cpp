@@ -2,15 +2,17 @@
 
 #include <QFile>
 
+#include "platform/read_only_file.h"
+
 namespace ui {
 
 std::optional<qint64> UpdateFileLength(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  qint64 length = file.size();
-  file.close();
-  return length;
+  // The link's own way of opening it: a named pipe typed into the field
+  // must not freeze the window on its open.
+  platform::ReadOnlyFile file(QFile::encodeName(path).toStdString());
+  if (!file.IsOpen()) return std::nullopt;
+  return file.Length();
 }
 
 }  // namespace ui

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "debuglog/debug_log.h"
@@ -25,6 +27,11 @@
 
 namespace {
 
+QString MakeFifo(const QTemporaryDir& dir, const QString& name) {
+  QString path = dir.filePath(name);
+  if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0) qFatal("cannot make a named pipe");
+  return path;
+}
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
   QString path = dir.filePath(name);
@@ -201,6 +208,7 @@ class MainWindowTest : public QObject {
         {"empty file", WriteFile(m_dir, "empty.enc", ""), false},
         {"folder", m_dir.path(), false},
         {"missing file", m_dir.filePath("missing.enc"), false},
+        {"named pipe without a writer", MakeFifo(m_dir, "pipe.enc"), false},  // and no frozen window
         {"empty text", QString(), false},
     };
     for (const auto& c : cases) {
