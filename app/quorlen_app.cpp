@@ -1,7 +1,5 @@
 #include "app/quorlen_app.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +9,7 @@
 #include "app/usage.h"
 #include "app/window_entry.h"
 #include "debuglog/debug_environment.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -71,8 +70,8 @@ int CQuorlenApp::RunUnattended(const std::string& commandLine) {
     return kBatchFileNameTooShort;
   }
   TerminalProgress terminal(stderr);
-  const bool onTerminal = isatty(STDERR_FILENO) == 1;
-  BatchOutcome outcome = BatchUpdate(m_debugLog, parameters, onTerminal ? &terminal : nullptr);
+  BatchOutcome outcome =
+      BatchUpdate(m_debugLog, parameters, platform::StandardErrorIsTerminal() ? &terminal : nullptr);
   if (outcome.code != kBatchOk) std::fprintf(stderr, "veltrona: %s\n", outcome.cause.c_str());
   return outcome.code;
 }
