@@ -47,6 +47,7 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private:
+  LogMirrorsOnFreePorts m_freePorts;  // the "Debug" box switches the mirrors on
   C_Debug_Log m_log;
   std::optional<CQuorlenDlg> m_window;
   QTemporaryDir m_dir;
@@ -140,11 +141,10 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(debug, Qt::LeftButton);
     QVERIFY(debug->isChecked());
     bool outputs[4] = {false, false, false, false};
-    if (m_log.GetOutputs(outputs[0], outputs[1], outputs[2], outputs[3]) == 0) {
-      // One switch for all four outputs (the mirrors may fail to listen).
-      QVERIFY(outputs[0]);
-      QVERIFY(outputs[1]);
-    }
+    QCOMPARE(m_log.GetOutputs(outputs[0], outputs[1], outputs[2], outputs[3]), 0);
+    // One switch for all four outputs (the mirrors may fail to listen).
+    QVERIFY(outputs[0]);
+    QVERIFY(outputs[1]);
     // The box follows the text log file switch whenever the page is shown.
     Window().TabCtrl().TabBar().setCurrentIndex(1);
     Window().TabCtrl().TabBar().setCurrentIndex(0);

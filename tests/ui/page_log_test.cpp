@@ -65,6 +65,7 @@ class PageLogTest : public QObject {
   Q_OBJECT
 
  private:
+  LogMirrorsOnFreePorts m_freePorts;
   QTemporaryDir m_dir;
   std::optional<C_Debug_Log> m_log;
   std::optional<test_support::SimulatedDevice> m_device;
@@ -118,10 +119,6 @@ class PageLogTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(m_dir.isValid());
-    // The mirrors take ports the system picks, never 23 and 24; the log
-    // reads these when it starts its worker.
-    qputenv("VELTRONA_LOG_TEXT_PORT", "0");
-    qputenv("VELTRONA_LOG_DATA_PORT", "0");
     m_log.emplace();
     QCOMPARE(m_log->SetDirectory(m_dir.path().toStdString()), 0);
     QCOMPARE(m_log->SetMaxLevel(5), 0);

@@ -84,6 +84,15 @@ inline QList<int> ItemData(const QComboBox* combo) {
   return data;
 }
 
+// Declared before a test's log: its mirrors then listen on ports the system
+// picks, never on 23 and 24 (the log reads the ports when it is created).
+struct LogMirrorsOnFreePorts {
+  LogMirrorsOnFreePorts() {
+    qputenv("VELTRONA_LOG_TEXT_PORT", "0");
+    qputenv("VELTRONA_LOG_DATA_PORT", "0");
+  }
+};
+
 // Controls of the COM Port page, by number.
 enum ComPageControl {
   kSearch = 1002,
