@@ -224,7 +224,12 @@ void CProperty_COM_port::OnButton_Program() {
   }
 
   stateMsg.CloseMessage();
-  if (stateMsg.m_bCancelled) return;
+  if (stateMsg.m_bCancelled) {
+    // The port is not held after a cancelled wait: the user may now try the
+    // device with another program or on the command line.
+    m_comm.COM_Close();
+    return;
+  }
 
   // No input reaches the window until the result is shown: a second
   // "Program", a tab change or a close would reopen the port mid-transfer.

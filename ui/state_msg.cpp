@@ -18,12 +18,15 @@ constexpr int kTextId = 1008;
 
 }  // namespace
 
-// The message's own window: its close box, Enter and Escape leave it up; only
-// the code that showed it takes it down.
+// The message's own window: its close box, Escape and an Enter that no button
+// takes leave it up; only the code that showed it takes it down. It belongs to
+// the window it blocks, so the window manager keeps it above that window and
+// the blocked window's modal run lets input through to it.
 class CStateMsg::MessageWindow : public QDialog {
  public:
-  MessageWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  explicit MessageWindow(QWidget* owner)
+      : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("CStateMsg"));
   }
   void accept() override {}
@@ -47,22 +50,35 @@ CStateMsg::~CStateMsg() { CloseMessage(); }
 
 int CStateMsg::ShowMessage(const QString& caption, const QString& text) {
   if (!m_bCreated) {
-    auto* window = new MessageWindow;
+    QWidget* owner = m_pBlockedWnd ? m_pBlockedWnd->window() : nullptr;
+    auto* window = new MessageWindow(owner);
     ui::TemplateControls controls;
     // A failed build still gives a window; the caller's wait goes on as usual.
     ui::BuildDialog(kTemplate, *window, controls);
     m_btnCancel = controls.Get<QPushButton>(kCancelId);
     m_stText = controls.Get<QLabel>(kTextId);
-    if (m_btnCancel) QObject::connect(m_btnCancel, &QPushButton::clicked, [this] { OnButton_Cancel(); });
+    if (m_btnCancel) {
+      // Enter on the focused Cancel presses it, as Space does.
+      m_btnCancel->setAutoDefault(true);
+      QObject::connect(m_btnCancel, &QPushButton::clicked, [this] { OnButton_Cancel(); });
+    }
     if (QScreen* screen = QGuiApplication::primaryScreen()) window->move(screen->geometry().topLeft());
     m_window = window;
     if (m_pBlockedWnd) m_pBlockedWnd->setEnabled(false);
+    // Disabling a window disables the windows it owns too; the message is the
+    // one thing that must stay live.
+    window->setEnabled(true);
   }
   m_window->setWindowTitle(caption);
   if (m_stText) m_stText->setText(text);
   if (m_btnCancel) m_btnCancel->setVisible(m_bShowCancel);
   m_bCancelled = false;
   m_window->show();
+  // In front and with the focus on Cancel, also where no window manager
+  // stacks or activates windows.
+  m_window->raise();
+  m_window->activateWindow();
+  if (m_btnCancel && m_bShowCancel) m_btnCancel->setFocus();
   // Painted now: the caller keeps the thread busy and does not return to
   // the event loop first.
   m_window->repaint();
@@ -73,6 +89,9 @@ int CStateMsg::ShowMessage(const QString& caption, const QString& text) {
 void CStateMsg::CloseMessage() {
   if (m_pBlockedWnd) m_pBlockedWnd->setEnabled(true);
   if (m_window) {
+    // The keyboard goes back to the window the message blocked, also where
+    // no window manager hands it on.
+    if (m_window->isActiveWindow() && m_pBlockedWnd) m_pBlockedWnd->window()->activateWindow();
     m_window->hide();
     delete m_window;
     m_window = nullptr;
