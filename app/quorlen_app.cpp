@@ -57,8 +57,8 @@ int CQuorlenApp::InitInstance(int argc, char** argv) {
 }
 
 int CQuorlenApp::RunWindow(int argc, char** argv) {
-  (void)ShowMainWindow(argc, argv, m_debugLog);
-  return 0;
+  // 0 once the user closes the window; not 0 when it could not be opened.
+  return ShowMainWindow(argc, argv, m_debugLog);
 }
 
 int CQuorlenApp::RunUnattended(const std::string& commandLine) {

@@ -2,5 +2,6 @@
 
 class C_Debug_Log;
 
-// Shows the main window modally and returns when the user closes it.
+// Shows the main window modally; returns 0 when the user closes it, another
+// status when no window could be opened.
 int ShowMainWindow(int& argc, char** argv, C_Debug_Log& log);
