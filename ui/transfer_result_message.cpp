@@ -1,6 +1,12 @@
 #include "ui/transfer_result_message.h"
 
 namespace ui {
+namespace {
+
+// The transfer's result when the port's status cannot be read.
+constexpr int kPortStatusFailed = -8;
+
+}  // namespace
 
 // Rows are tried from the top: the named results win over the flag.
 QString TransferResultMessage(int result, bool notValidDevice) {
@@ -17,6 +23,9 @@ QString TransferResultMessage(int result, bool notValidDevice) {
     default: break;
   }
   if (notValidDevice) return QStringLiteral("Error: this is not a valid device!");
+  // The port could no longer be asked for its input: the adapter was pulled
+  // out or the device's port vanished.
+  if (result == kPortStatusFailed) return QStringLiteral("Error: connection to the device lost!");
   return QString::asprintf("Update_AVR() = %i\n", result);
 }
 
