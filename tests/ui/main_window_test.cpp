@@ -152,9 +152,8 @@ class MainWindowTest : public QObject {
 
     QTest::mouseClick(debug, Qt::LeftButton);
     bool text = true, data = true, textSocket = true, dataSocket = true;
-    if (m_log.GetOutputs(text, data, textSocket, dataSocket) == 0) {
-      QVERIFY(!text && !data && !textSocket && !dataSocket);
-    }
+    QCOMPARE(m_log.GetOutputs(text, data, textSocket, dataSocket), 0);
+    QVERIFY(!text && !data && !textSocket && !dataSocket);
   }
 
   void freshPageState() {

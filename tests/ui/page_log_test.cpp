@@ -79,6 +79,8 @@ class PageLogTest : public QObject {
 
   void OpenWindow() {
     m_window.emplace(*m_log);
+    // As the program runs it (exec): input outside it and its own windows is blocked.
+    m_window->setWindowModality(Qt::ApplicationModal);
     Page().SetPortEnumerator([](std::vector<unsigned>& ports) { ports = {kSimPort}; });
     Page().OnButton_SearchNewPort();
     m_window->show();
@@ -282,8 +284,8 @@ class PageLogTest : public QObject {
     QCOMPARE(PageEntries(ReadLogFile("debug_log.txt")), lines);
   }
 
-  // A device that goes away mid-transfer ends in a result without a name:
-  // the closing line carries the message with its line feed.
+  // A device that goes away mid-transfer: the closing line carries the
+  // message the user reads.
   void deviceGoneMidTransferLogsTheCode() {
     StartSim({.responseScript = "d1000:11"});
     LogToTextFileOnly();
@@ -300,35 +302,36 @@ class PageLogTest : public QObject {
     watch.stop();
     QVERIFY(unplugged);
     // The link cannot ask a vanished port for its input queue: -8.
-    QCOMPARE(messages.Texts(), QStringList({"Update_AVR() = -8\n"}));
+    QCOMPARE(messages.Texts(), QStringList({"Error: connection to the device lost!"}));
     QStringList entries = PageEntries(ReadLogFile("debug_log.txt"));
     QVERIFY(!entries.isEmpty());
-    QCOMPARE(entries.last(), PageLine("~OnButton_Program() - finished (Update_AVR() = -8\n)"));
+    QCOMPARE(entries.last(), PageLine("~OnButton_Program() - finished (Error: connection to the device lost!)"));
   }
 
   void cancelDuringTheWaitLogsOnlyTheWait() {
     auto& device = StartSim({.silentHandshake = true});
     LogToTextFileOnly();
-    bool clicked = false;
+    bool clicked = false, cancelReachable = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
       QDialog* message = MessageRecorder::StateMessage();
       if (!message || clicked || device.HandshakeRequestsSeen() < 2) return;
       clicked = true;
-      QTest::mouseClick(Control<QPushButton>(*message, 2), Qt::LeftButton);
+      cancelReachable = ClickCancelAsTheUserCan(*message, *m_window);
     });
     watch.start(10);
     MessageRecorder messages;
     Program("115200", UpdateFile(kTwoFrames));
     watch.stop();
     QVERIFY(clicked);
+    QVERIFY2(cancelReachable, "a user's click could not reach Cancel");
     QVERIFY(messages.entries.empty());
     QCOMPARE(PageEntries(ReadLogFile("debug_log.txt")),
              QStringList({PageLine("OnButton_Program() - waiting for BootLoader")}));
   }
 
-  // Istrel's wake-up bytes go out before the waiting line is logged.
-  void istrelWakeUpComesBeforeTheWaitingLine() {
+  // Istrel's wake-up bytes go out after the open and before the waiting line.
+  void istrelWakeUpComesBetweenTheOpenAndTheWaitingLine() {
     StartSim({});
     LogToTextFileOnly();
     auto* type = PageControl<QComboBox>(kDeviceType);
@@ -338,8 +341,11 @@ class PageLogTest : public QObject {
     QCOMPARE(messages.Texts(), QStringList({"Programming successful"}));
     QStringList lines = MaskTimes(ReadLogFile("debug_log.txt")).split('\n');
     int open = lines.indexOf("hh:mm:ss,mmm | L:4 | S:030 | COM_Open(COM7, 115200)");
+    int wakeUp = lines.indexOf("hh:mm:ss,mmm | L:4 | S:030 | COM_SendBuffer()");
+    int sent = lines.indexOf("hh:mm:ss,mmm | L:4 | S:030 | ~COM_SendBuffer()");
     int waiting = lines.indexOf(PageLine("OnButton_Program() - waiting for BootLoader"));
-    QVERIFY2(open >= 0 && waiting > open, qPrintable(lines.join('\n')));
+    QVERIFY2(open >= 0 && wakeUp > open && sent > wakeUp && waiting > sent, qPrintable(lines.join('\n')));
+    QCOMPARE(lines.count("hh:mm:ss,mmm | L:4 | S:030 | COM_SendBuffer()"), 1);
   }
 };
 

@@ -17,6 +17,7 @@ class StateMsgTest : public QObject {
 
  private slots:
   void init() { m_blocked.setEnabled(true); }
+  void cleanup() { m_blocked.hide(); }
 
   void cancelOnlyRaisesTheFlag() {
     CStateMsg message(&m_blocked);
@@ -54,12 +55,38 @@ class StateMsgTest : public QObject {
     QTest::keyClick(window, Qt::Key_Escape);
     auto* cancel = Control<QPushButton>(*window, 2);
     cancel->setFocus();
-    QTest::keyClick(cancel, Qt::Key_Return);
     QTest::keyClick(cancel, Qt::Key_Escape);
 
     QVERIFY(window->isVisible());
     QVERIFY(!message.m_bCancelled);
     QVERIFY(!m_blocked.isEnabled());
+  }
+
+  // The message comes up live over the window it disables, Cancel focused,
+  // and the keys that press a focused button press Cancel.
+  void cancelTakesTheFocusAndItsKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+  }
+  void cancelTakesTheFocusAndItsKeys() {
+    QFETCH(int, key);
+    m_blocked.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_blocked));
+    CStateMsg message(&m_blocked);
+    message.m_bShowCancel = true;
+    message.ShowMessage("Start Update", "text");
+    QDialog* window = message.Dialog();
+    QVERIFY2(window->isWindow() && window->parentWidget() == &m_blocked, "a window of its own, owned by the blocked one");
+    QVERIFY2(window->isEnabled(), "disabling the blocked window leaves its message live");
+    auto* cancel = Control<QPushButton>(*window, 2);
+    QTRY_COMPARE(QApplication::focusWidget(), cancel);
+    QTest::keyClick(cancel, Qt::Key(key));
+    QVERIFY(message.m_bCancelled);
+    QVERIFY(window->isVisible());
+    message.CloseMessage();
+    m_blocked.hide();
   }
 
   void showsCaptionAndCentredTextAtTheScreenCorner() {
@@ -74,7 +101,7 @@ class StateMsgTest : public QObject {
     QVERIFY(text->wordWrap());
     QCOMPARE(window->pos(), QGuiApplication::primaryScreen()->geometry().topLeft());
     QCOMPARE(window->minimumSize(), window->maximumSize());
-    QVERIFY2(window->parentWidget() == nullptr, "a top-level window of its own");
+    QVERIFY2(window->isWindow(), "a window of its own");
   }
 
   void secondShowUpdatesTheSameWindow() {

@@ -64,6 +64,8 @@ class UpdatePageTest : public QObject {
 
   void init() {
     m_window.emplace(m_log);
+    // As the program runs it (exec): input outside it and its own windows is blocked.
+    m_window->setWindowModality(Qt::ApplicationModal);
     Page().SetPortEnumerator([](std::vector<unsigned>& ports) { ports = {kSimPort}; });
     Page().OnButton_SearchNewPort();
     m_window->show();
@@ -163,7 +165,8 @@ class UpdatePageTest : public QObject {
   // Results the simulator cannot provoke go through the same table.
   void unnamedResultsShowTheCode() {
     QCOMPARE(ui::TransferResultMessage(-1, false), QString("Update_AVR() = -1\n"));
-    QCOMPARE(ui::TransferResultMessage(-8, false), QString("Update_AVR() = -8\n"));
+    QCOMPARE(ui::TransferResultMessage(-8, false), QString("Error: connection to the device lost!"));
+    QCOMPARE(ui::TransferResultMessage(-4, false), QString("Update_AVR() = -4\n"));
     QCOMPARE(ui::TransferResultMessage(-8, true), QString("Error: this is not a valid device!"));
     QCOMPARE(ui::TransferResultMessage(-4, true), QString("Error: this is not a valid device!"));
     QCOMPARE(ui::TransferResultMessage(-5, true), QString("Error: can not read update file!"));
@@ -198,7 +201,7 @@ class UpdatePageTest : public QObject {
     PageControl<QLabel>(kVersion)->setText("Bootloader version 1.05");
     PageControl<QLabel>(kDevice)->setText("Ardel found");
     MessageRecorder messages;
-    bool clicked = false;
+    bool clicked = false, cancelReachable = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
       QDialog* message = MessageRecorder::StateMessage();
@@ -207,19 +210,21 @@ class UpdatePageTest : public QObject {
       QCOMPARE(message->windowTitle(), QString("Start Update"));
       QVERIFY(!m_window->isEnabled());
       clicked = true;
-      QTest::mouseClick(Control<QPushButton>(*message, 2), Qt::LeftButton);
+      cancelReachable = ClickCancelAsTheUserCan(*message, *m_window);
     });
     watch.start(10);
     Program("115200", UpdateFile(kTwoFrames.toLatin1()));
     watch.stop();
 
     QVERIFY(clicked);
+    QVERIFY2(cancelReachable, "a user's click could not reach Cancel");
     QVERIFY(messages.entries.empty());
     QVERIFY(!MessageRecorder::StateMessageUp());
     QVERIFY(m_window->isEnabled());
     QCOMPARE(PageControl<QLabel>(kVersion)->text(), QString("Bootloader version 1.05"));
     QCOMPARE(PageControl<QLabel>(kDevice)->text(), QString("Ardel found"));
     QVERIFY(device.ReceivedFrames().empty());
+    QVERIFY2(!Page().Link().IsOpen(), "a cancelled wait gives the port back");
   }
 
   void istrelIsWokenOnceBeforeTheHandshake() {

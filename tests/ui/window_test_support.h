@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <optional>
 #include <vector>
@@ -61,6 +62,21 @@ class MessageRecorder {
 template <class Widget>
 Widget* Control(const QWidget& host, int id) {
   return qobject_cast<Widget*>(ui::FindControl(host, id));
+}
+
+// A test's click reaches a widget directly, past what would stop a real one:
+// the main window runs modally and is disabled during the wait. This clicks
+// Cancel and tells whether the user's click could have got there too (the
+// button enabled and its window belonging to the main window, whose modal run
+// lets input through to it).
+inline bool ClickCancelAsTheUserCan(QDialog& message, QWidget& mainWindow) {
+  auto* cancel = Control<QPushButton>(message, 2);
+  if (!cancel) return false;
+  QWindow* main = mainWindow.windowHandle();
+  bool reachable = cancel->isEnabled() && cancel->isVisible() && main && message.windowHandle() &&
+                   main->isAncestorOf(message.windowHandle(), QWindow::IncludeTransients);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  return reachable;
 }
 
 // Picks the entry with `text` as a user would, so the list reports it.
