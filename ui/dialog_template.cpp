@@ -25,6 +25,10 @@ constexpr char kControlIdProperty[] = "controlId";
 // A closed drop-down list is one standard control height; the rest of the
 // template's height is the list that drops down.
 constexpr int kClosedComboHeightUnits = 12;
+// A group box's title starts a little in from the frame's left edge.
+constexpr int kGroupBoxTitleIndentUnits = 4;
+// A character of the dialog font is 8 dialog units tall.
+constexpr int kDialogCharHeightUnits = 8;
 
 QRect ReadRect(const QJsonValue& value) {
   QJsonArray a = value.toArray();
@@ -77,6 +81,15 @@ QWidget* CreateControl(const ControlEntry& entry, const DialogUnits& units, QRec
     auto* box = new QGroupBox(entry.text);
     // A frame drawn behind its neighbours, never catching their clicks.
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The template's rectangle starts at the top of the title, and the
+    // frame's top line runs through the title's middle, so the controls the
+    // template places below the title sit inside the frame. Qt's own styles
+    // put the whole title above the frame line instead.
+    box->setStyleSheet(QStringLiteral("QGroupBox { margin-top: %1px; border: 1px solid palette(mid); border-radius: 2px; }"
+                                      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                                      " left: %2px; padding: 0px 2px; }")
+                           .arg(units.ToPixelsY(kDialogCharHeightUnits / 2))
+                           .arg(units.ToPixelsX(kGroupBoxTitleIndentUnits)));
     return box;
   }
   if (entry.kind == "label") {

@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -180,6 +182,35 @@ class MainWindowTest : public QObject {
     QCOMPARE(PageControl<QLabel>(kDevice)->text(), QString());
     QCOMPARE(PageControl<QPushButton>(kProgram)->text(), QString("Program"));
     QCOMPARE(Control<QGroupBox>(Page(), 1008)->title(), QString("1. Select serial port for update"));
+  }
+
+  // Each frame's top line runs through its title, and the controls the
+  // template places in a frame lie below that line, inside the frame.
+  void groupBoxesHoldTheirControlsWithTheTitleOnTheLine() {
+    QWidget* pages[] = {&Page(), &Window().TabCtrl().VersionPage()};
+    int framesChecked = 0, controlsInside = 0;
+    for (QWidget* page : pages) {
+      for (QGroupBox* box : page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.textAlignment = box->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        QRect frame = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box);
+        QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        QVERIFY2(title.top() < frame.top() && frame.top() < title.bottom(), qPrintable(box->title()));
+        ++framesChecked;
+        QRect frameOnPage = frame.translated(box->pos());
+        for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+          if (control == box || !box->geometry().contains(control->geometry())) continue;
+          QVERIFY2(control->y() > frameOnPage.top(), qPrintable(box->title() + " / " + control->objectName()));
+          ++controlsInside;
+        }
+      }
+    }
+    QCOMPARE(framesChecked, 4);
+    QVERIFY(controlsInside >= 6);
   }
 
   void portListIsSortedWithDuplicatesKeptAndZeroLeftOut() {
