@@ -1,9 +1,12 @@
-// Renders the window for the documentation: both tabs of the main window,
-// the state message and a result box, each as a PNG in the given folder.
+// Renders the window for the documentation as the screen shows it, with the
+// window manager's frames: both tabs of the main window, the state message
+// over the main window, and a result box, each as a PNG in the given folder.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,9 +30,14 @@ void Settle() {
   loop.exec();
 }
 
-bool Save(QWidget& widget, const QDir& folder, const QString& name) {
+// What the screen shows of `windows`, the window manager's frames included,
+// cut to the rectangle around all of them.
+bool Save(std::initializer_list<const QWidget*> windows, const QDir& folder, const QString& name) {
+  QRect area;
+  for (const QWidget* window : windows) area |= window->frameGeometry();
+  QScreen* screen = QGuiApplication::primaryScreen();
   QString path = folder.filePath(name);
-  bool ok = widget.grab().save(path, "PNG");
+  bool ok = screen && screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path, "PNG");
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
   return ok;
 }
@@ -60,11 +68,11 @@ int main(int argc, char** argv) {
   page.findChild<QProgressBar*>(QStringLiteral("ctl1005"))->setValue(100);
   window.show();
   Settle();
-  ok = Save(window, folder, QStringLiteral("main-window-com-port.png")) && ok;
+  ok = Save({&window}, folder, QStringLiteral("main-window-com-port.png")) && ok;
 
   window.TabCtrl().TabBar().setCurrentIndex(1);
   Settle();
-  ok = Save(window, folder, QStringLiteral("main-window-version.png")) && ok;
+  ok = Save({&window}, folder, QStringLiteral("main-window-version.png")) && ok;
   window.TabCtrl().TabBar().setCurrentIndex(0);
 
   {
@@ -75,14 +83,16 @@ int main(int argc, char** argv) {
                                        "and wait 5 seconds. Then switch on the power supply.\n"
                                        "The device will restart and activate a bootloader!"));
     Settle();
-    ok = Save(*message.Dialog(), folder, QStringLiteral("state-message.png")) && ok;
+    ok = Save({&window, message.Dialog()}, folder, QStringLiteral("state-message.png")) && ok;
   }
 
   auto box = ui::MakeMessageBox(&page, QStringLiteral("Programming successful"), ui::MessageIcon::Exclamation);
   box->setWindowModality(Qt::NonModal);
+  // The caption the program's own boxes carry (this renderer has another name).
+  box->setWindowTitle(QStringLiteral("veltrona"));
   box->show();
   Settle();
-  ok = Save(*box, folder, QStringLiteral("result-message.png")) && ok;
+  ok = Save({box.get()}, folder, QStringLiteral("result-message.png")) && ok;
   box->hide();
   window.hide();
   return ok ? 0 : 1;
