@@ -94,7 +94,8 @@ pids+=($app_pid)
 
 log_has() { grep -qF -- "$1" "$work/log/debug_log.txt" 2>/dev/null; }
 log_count() { grep -cF -- "$1" "$work/log/debug_log.txt" 2>/dev/null || true; }
-running() { kill -0 "$app_pid" 2>/dev/null; }
+# Alive and not yet ended (an ended child stays as a zombie until waited for).
+running() { [ -r "/proc/$app_pid/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$app_pid/stat"; }
 # The program's visible top-level windows named $1 (xdotool matches without case).
 windows_named() { xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null; }
 state_message() { windows_named "Start Update" | head -n1; }
@@ -229,7 +230,18 @@ case $case_name in
     wait "$sim_pid" || fail "simulator: $(cat "$work/sim.err")"
     # Usable again: "Program" is taken (the port is gone, so it ends in a box).
     press_program_again
-    wait_for "Program taken again" 'state_message_up || result_box_up'
+    wait_for "Program taken again" 'result_box_up'
+    wait_for "the keyboard in the box" 'test "$(xdotool getwindowfocus)" = "$(result_box)"'
+    keys Return
+    wait_for "the box to close" 'test -z "$(result_box)"'
+    # Idle again, the window closes (by the window manager's close) and the
+    # program ends with status 0 (in a sanitizer build also free of reports).
+    ((with_wm)) || { echo "passed: $case_name"; exit 0; }
+    wmctrl -i -c "$main"
+    wait_for "the program to end" '! running'
+    wait "$app_pid"
+    code=$?
+    ((code == 0)) || fail "exit status $code after closing the window"
     ;;
   cancel-mouse)
     start_waiting choose_and_program
@@ -267,5 +279,5 @@ case $case_name in
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 
-running || fail "the program ended"
+[ "$case_name" = success ] || running || fail "the program ended"
 echo "passed: $case_name"
