@@ -79,7 +79,7 @@ printf '0003AABBCC0002DDEE' >"$work/update.enc"
 sim_args=(--com 64 --port-map "$work/ports")
 case $case_name in
   success) sim_args+=(--power-cycle 50 --expect-file "$work/update.enc") ;;
-  close-main) sim_args+=(--power-cycle 20 --script "d1500:11,d1500:11") ;;
+  close-main) sim_args+=(--power-cycle 80 --script "d1500:11,d1500:11") ;;
   *) sim_args+=(--no-answer) ;;
 esac
 "$sim" "${sim_args[@]}" >"$work/sim.out" 2>"$work/sim.err" &
@@ -260,11 +260,15 @@ case $case_name in
     expect_cancelled
     ;;
   close-main)
+    # The device answers after 80 requests (about 5 s), then slowly.
     start_waiting choose_and_program
+    expect_message_in_front
     wmctrl -i -c "$main"
-    sleep 0.5
+    # The close is ignored: the wait goes on with the message in front.
+    attempts=$(log_count "COM_SynchroniseBootloader()")
+    wait_for "more attempts after the close" 'test "$(log_count "COM_SynchroniseBootloader()")" -gt $((attempts + 2))'
     running || fail "the program ended when its window was closed during the wait"
-    state_message_up || fail "the state message went away"
+    expect_message_in_front
     # The transfer: the device answers after its power cycle, slowly.
     wait_for "the transfer" 'log_has "OnButton_Program() - send update"'
     wmctrl -i -c "$main"
