@@ -49,7 +49,7 @@ CStateMsg::CStateMsg(QWidget* blocked) : m_pBlockedWnd(blocked ? blocked : QAppl
 CStateMsg::~CStateMsg() { CloseMessage(); }
 
 int CStateMsg::ShowMessage(const QString& caption, const QString& text) {
-  if (!m_bCreated) {
+  if (!m_bCreated || !m_window) {
     QWidget* owner = m_pBlockedWnd ? m_pBlockedWnd->window() : nullptr;
     auto* window = new MessageWindow(owner);
     ui::TemplateControls controls;
@@ -93,8 +93,7 @@ void CStateMsg::CloseMessage() {
     // no window manager hands it on.
     if (m_window->isActiveWindow() && m_pBlockedWnd) m_pBlockedWnd->window()->activateWindow();
     m_window->hide();
-    delete m_window;
-    m_window = nullptr;
+    delete m_window.data();
     m_btnCancel = nullptr;
     m_stText = nullptr;
   }

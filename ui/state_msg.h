@@ -8,8 +8,9 @@ class QLabel;
 class QPushButton;
 
 // A small modeless message shown while a long operation keeps running on the
-// user-interface thread. While it is up it disables one other window. Its
-// Cancel button stops nothing by itself: it raises a flag the running
+// user-interface thread. While it is up it disables one other window, which
+// owns it: it stays above that window and takes the keyboard, Cancel focused.
+// Its Cancel button stops nothing by itself: it raises a flag the running
 // operation polls between its steps.
 class CStateMsg {
  public:
@@ -34,7 +35,9 @@ class CStateMsg {
   class MessageWindow;
   void OnButton_Cancel() { m_bCancelled = true; }
 
-  QDialog* m_window = nullptr;
+  // Owned here, but also a child of the blocked window, which takes it along
+  // if it goes first.
+  QPointer<QDialog> m_window;
   QPushButton* m_btnCancel = nullptr;
   QLabel* m_stText = nullptr;
 };

@@ -135,6 +135,21 @@ class StateMsgTest : public QObject {
     message.CloseMessage();
   }
 
+  // The message is a child of the window it blocks: that window going first
+  // takes the message along, and closing it afterwards frees nothing twice.
+  void blockedWindowGoingFirstTakesTheMessageAlong() {
+    auto* blocked = new QWidget;
+    CStateMsg message(blocked);
+    message.ShowMessage("caption", "text");
+    QPointer<QDialog> window = message.Dialog();
+    QVERIFY(window);
+    delete blocked;
+    QVERIFY(window.isNull());
+    QVERIFY(message.Dialog() == nullptr);
+    message.CloseMessage();
+    QVERIFY(!message.m_bCreated);
+  }
+
   void destructionClosesAndUnblocks() {
     QPointer<QDialog> window;
     {
