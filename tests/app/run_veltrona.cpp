@@ -11,14 +11,16 @@
 
 extern char** environ;
 
-VeltronaRun RunVeltrona(const std::vector<std::string>& arguments) {
+VeltronaRun RunVeltrona(const std::vector<std::string>& arguments) { return RunProgram(VELTRONA_BINARY, arguments); }
+
+VeltronaRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   VeltronaRun run;
   char errPath[] = "/tmp/veltrona-stderr-XXXXXX";
   char outPath[] = "/tmp/veltrona-stdout-XXXXXX";
   int errFd = mkstemp(errPath);
   int outFd = mkstemp(outPath);
 
-  std::vector<std::string> all = {VELTRONA_BINARY};
+  std::vector<std::string> all = {program};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());

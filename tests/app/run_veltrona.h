@@ -12,3 +12,5 @@ struct VeltronaRun {
   std::string standardOutput;
 };
 VeltronaRun RunVeltrona(const std::vector<std::string>& arguments);
+// The same for the program file at `program` (a copy of veltrona, say).
+VeltronaRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
