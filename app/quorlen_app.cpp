@@ -56,10 +56,7 @@ int CQuorlenApp::InitInstance(int argc, char** argv) {
   return RunUnattended(commandLine);
 }
 
-int CQuorlenApp::RunWindow(int argc, char** argv) {
-  (void)ShowMainWindow(argc, argv, m_debugLog);
-  return 0;
-}
+int CQuorlenApp::RunWindow(int argc, char** argv) { return ShowMainWindow(argc, argv, m_debugLog); }
 
 int CQuorlenApp::RunUnattended(const std::string& commandLine) {
   const BatchParameters parameters = ParseCommandLine(commandLine);
