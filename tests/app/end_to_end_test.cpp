@@ -88,7 +88,9 @@ TEST(EndToEnd, PortsThatCannotBeOpened) {
   EXPECT_EQ(absent.status, ShellStatus(-1));
   EXPECT_NE(absent.standardError.find("cannot open COM50"), std::string::npos) << absent.standardError;
 
-  // Held by another process.
+  // Held by another process. Wine lets a second process open a serial
+  // device even without sharing (Windows does not): not testable there.
+  if (RunsWindowsBuild()) return;
   int other = open(device.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
@@ -103,11 +105,12 @@ TEST(EndToEnd, FileProblemsFoundBeforeTheTransfer) {
   ASSERT_TRUE(device.Ready());
   VeltronaRun missing = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + device.PortMap().Folder() + "/none.enc"});
   EXPECT_EQ(missing.status, ShellStatus(-4));
-  EXPECT_NE(missing.standardError.find("No such file"), std::string::npos) << missing.standardError;
+  EXPECT_NE(missing.standardError.find(NoSuchFileText()), std::string::npos) << missing.standardError;
   EXPECT_TRUE(device.Sim().ReceivedFrames().empty());
 }
 
 TEST(EndToEnd, AFifoAsUpdateFileIsRefusedWithoutWaitingForAWriter) {
+  if (RunsWindowsBuild()) GTEST_SKIP() << "a Linux FIFO is not a file a Windows program is given";
   test_support::SimulatedDevice device;
   ASSERT_TRUE(device.Ready());
   const std::string fifo = device.PortMap().Folder() + "/update-pipe.enc";
@@ -197,6 +200,9 @@ TEST(EndToEnd, HelpVersionAndPortList) {
   ASSERT_TRUE(device.Ready());
   VeltronaRun list = RunVeltrona({"--list-ports"});
   EXPECT_EQ(list.status, 0);
+  // Wine lists only the ports its prefix registered when it started, not a
+  // dosdevices link made afterwards.
+  if (RunsWindowsBuild()) return;
   EXPECT_NE(list.standardOutput.find("COM" + std::to_string(kPort) + "\t"), std::string::npos) << list.standardOutput;
 }
 
