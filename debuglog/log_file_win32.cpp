@@ -11,10 +11,11 @@ HANDLE FileHandle(int fd) { return LongToHandle(fd); }
 bool LogFile::Open(const std::string& path) {
   Close();
   // Append-only access makes every write go to the end, even after someone
-  // else extended the file. No sharing: while it is open no other handle,
-  // in this process or another, can open it; a held file is a failure to
-  // open at once, never a wait.
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, 0, nullptr, OPEN_ALWAYS,
+  // else extended the file. Shared for reading only: a person may watch the
+  // log, but while it is open no other handle, in this process or another,
+  // can open it for writing, so never as a log file. A held file is a
+  // failure to open at once, never a wait.
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   SetHandleInformation(file, HANDLE_FLAG_INHERIT, 0);

@@ -1,0 +1,146 @@
+// What the log's tests need of Windows: a temporary folder, the environment,
+// a file held without sharing and loopback TCP.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "log_test_support.h"
+
+namespace logtest {
+namespace {
+
+// Socket and file handles carry 32 significant bits, so they fit the
+// header's int fields.
+SOCKET Sock(int fd) { return static_cast<SOCKET>(static_cast<unsigned>(fd)); }
+int Fd(SOCKET socket) { return socket == INVALID_SOCKET ? -1 : static_cast<int>(socket); }
+
+void StartWinsock() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  (void)started;
+}
+
+sockaddr_in Loopback(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// True when data (or the end) waits within `milliseconds`.
+bool WaitReadable(int fd, int milliseconds) {
+  WSAPOLLFD entry{Sock(fd), POLLRDNORM, 0};
+  return WSAPoll(&entry, 1, milliseconds) == 1;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("veltrona-log-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(counter++));
+  std::error_code error;
+  if (std::filesystem::create_directory(path, error)) path_ = path.generic_string();
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    hadValue_ = true;
+    oldValue_ = old;
+  }
+  _putenv_s(name, value.c_str());
+}
+
+ScopedEnv::~ScopedEnv() { _putenv_s(name_.c_str(), hadValue_ ? oldValue_.c_str() : ""); }
+
+FileLockHolder::FileLockHolder(const std::string& path) {
+  // Asks for writing and shares everything: a log's file refuses it only by
+  // its own sharing, and a log refuses the file held this way.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  locked_ = file != INVALID_HANDLE_VALUE;
+  fd_ = locked_ ? HandleToLong(file) : -1;
+}
+
+FileLockHolder::~FileLockHolder() {
+  if (fd_ >= 0) CloseHandle(LongToHandle(fd_));
+}
+
+LoopbackClient::~LoopbackClient() { Close(); }
+
+bool LoopbackClient::Connect(std::uint16_t port) {
+  Close();
+  StartWinsock();
+  fd_ = Fd(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  sockaddr_in address = Loopback(port);
+  return fd_ >= 0 && connect(Sock(fd_), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+void LoopbackClient::Send(const std::string& text) { send(Sock(fd_), text.data(), static_cast<int>(text.size()), 0); }
+
+std::string LoopbackClient::ReadExactly(std::size_t count) {
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received.size() < count) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !WaitReadable(fd_, static_cast<int>(left.count()))) break;
+    char buffer[4096];
+    int got = recv(Sock(fd_), buffer, static_cast<int>(std::min(sizeof buffer, count - received.size())), 0);
+    if (got <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  return received;
+}
+
+bool LoopbackClient::SeesEndOfStream() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !WaitReadable(fd_, static_cast<int>(left.count()))) return false;
+    char buffer[4096];
+    if (recv(Sock(fd_), buffer, sizeof buffer, 0) <= 0) return true;  // orderly end or reset
+  }
+}
+
+std::string LoopbackClient::ReadFor(int milliseconds) {
+  std::string received;
+  while (WaitReadable(fd_, milliseconds)) {
+    char buffer[4096];
+    int got = recv(Sock(fd_), buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  return received;
+}
+
+void LoopbackClient::Close() {
+  if (fd_ >= 0) closesocket(Sock(fd_));
+  fd_ = -1;
+}
+
+TakenPort::TakenPort() {
+  StartWinsock();
+  fd_ = Fd(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  sockaddr_in address = Loopback(0);
+  bind(Sock(fd_), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  listen(Sock(fd_), 1);
+  int length = sizeof address;
+  getsockname(Sock(fd_), reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+}
+
+TakenPort::~TakenPort() {
+  if (fd_ >= 0) closesocket(Sock(fd_));
+}
+
+}  // namespace logtest
