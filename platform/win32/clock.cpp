@@ -2,6 +2,9 @@
 // the link's pauses of 1, 10, 25 and 50 ms: sleeps go through a waitable
 // timer of high resolution, or, where the system has none, through a plain
 // waitable timer with the tick raised to 1 ms for the life of the process.
+// Under Wine it is the other way round: its waitable timers run on the Wine
+// server's millisecond clock and wake up as much as 1.4 ms late (measured),
+// while its NtDelayExecution sleeps locally to the microsecond.
 #include "platform/clock.h"
 
 #include <windows.h>
@@ -12,6 +15,16 @@ namespace {
 
 // Not named in every header set; the value is fixed by the system.
 constexpr DWORD kHighResolutionTimer = 0x00000002;
+
+using DelayFunction = LONG(WINAPI*)(BOOLEAN alertable, PLARGE_INTEGER interval);
+
+DelayFunction PreciseDelayOfWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return nullptr;
+  return reinterpret_cast<DelayFunction>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution")));
+}
+
+const DelayFunction wineDelay = PreciseDelayOfWine();
 
 // Taken during static initialisation, as close to process start as we get.
 const Clock::time_point processStart = Clock::now();
@@ -48,13 +61,17 @@ std::int64_t MillisecondsSinceStart() {
 }
 
 void SleepUntil(Clock::time_point deadline) {
-  thread_local ThreadTimer timer;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
     // Due times count in 100 ns steps; a negative one is relative to now.
     LARGE_INTEGER due;
     due.QuadPart = -static_cast<LONGLONG>((left.count() + 99) / 100);
+    if (wineDelay != nullptr) {
+      wineDelay(FALSE, &due);
+      continue;
+    }
+    thread_local ThreadTimer timer;
     if (timer.Handle() == nullptr || !SetWaitableTimer(timer.Handle(), &due, 0, nullptr, nullptr, FALSE)) {
       // No timer at all: Sleep still blocks, only with the coarser tick.
       Sleep(static_cast<DWORD>((left.count() + 999999) / 1000000));
