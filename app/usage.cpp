@@ -32,11 +32,9 @@ void PrintUsage(std::FILE* out) {
       "   -10  any other failure of the transfer\n"
       "   -11  the update file path is missing or shorter than 8 characters\n"
       "   -99  the bootloader reported that it is not ready\n"
-      "\n"
-      "Ports: COMn is the link 'comn' in $VELTRONA_PORTS (default ~/.config/veltrona/ports)\n"
-      "if there is one, else COM1-16 /dev/ttyS0-15, COM17-32 /dev/ttyUSB0-15,\n"
-      "COM33-48 /dev/ttyACM0-15.\n",
+      "\n",
       out);
+  std::fputs(platform::ComPortNamingHelp(), out);
 }
 
 void PrintComPorts(std::FILE* out) {

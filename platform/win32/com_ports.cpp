@@ -32,6 +32,11 @@ std::string DeviceBehind(const std::string& name) {
 
 }  // namespace
 
+const char* ComPortNamingHelp() {
+  return "Ports: COMn is the Windows serial port COMn (\\\\.\\COMn); the Device Manager\n"
+         "shows which number an adapter got.\n";
+}
+
 std::string ComPortMapFolder() { return {}; }
 
 std::string ComPortDevicePath(int number) {
