@@ -46,6 +46,7 @@ const std::string kGoodUpdate = "0003AABBCC0002DDEE";
 TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
   const Row rows[] = {
       {"success", {}, kGoodUpdate, {}, 0, ""},
+      {"answers after the pause", {.responseScript = "d40:11,d40:11"}, kGoodUpdate, {}, 0, ""},
       {"refused baud rate", {}, kGoodUpdate, {"/B:230400"}, -1, "baud rate 230400 is not supported"},
       {"refused port number", {}, kGoodUpdate, {"/C:COM7"}, -1, "port number 0"},
       {"no answer in the waiting time", {.silentHandshake = true}, kGoodUpdate, {"/T:1"}, -2,
@@ -185,6 +186,14 @@ TEST(EndToEnd, VeltronaDebugRecordsTheUpdateInTheLogFolder) {
   EXPECT_NE(content.find("| L:4 | S:030 | ~COM_UpdateAVR() - done\n"), std::string::npos) << content;
   std::string bytes = test_support::ReadTextFile(folder + "/debug_log.bin");
   EXPECT_NE(bytes.find("| L:4 | S:031 | Length:5\n000 003 170 187 204 "), std::string::npos) << "decimal, as set at start";
+}
+
+TEST(EndToEnd, WindowsBuildWithoutOptionsSaysItHasNoWindow) {
+  if (!RunsWindowsBuild()) GTEST_SKIP() << "the Linux build opens its window";
+  VeltronaRun run = RunVeltrona({});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.standardError,
+            "veltrona: the window is not in this build; give options for an unattended update (see --help)\n");
 }
 
 TEST(EndToEnd, HelpVersionAndPortList) {
