@@ -1,5 +1,8 @@
 #include "log_test_support.h"
+#include "log_test_socket.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +51,41 @@ std::unique_ptr<C_Debug_Log> MakeLog(const TempDir& dir) {
   ScopedEnv textPort("VELTRONA_LOG_TEXT_PORT", "0");
   ScopedEnv dataPort("VELTRONA_LOG_DATA_PORT", "0");
   return std::make_unique<C_Debug_Log>();
+}
+
+std::string LoopbackClient::ReadExactly(std::size_t count) {
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received.size() < count) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !WaitReadable(fd_, static_cast<int>(left.count()))) break;
+    char buffer[4096];
+    int got = ReceiveSome(fd_, buffer, std::min(sizeof buffer, count - received.size()));
+    if (got <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  return received;
+}
+
+bool LoopbackClient::SeesEndOfStream() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !WaitReadable(fd_, static_cast<int>(left.count()))) return false;
+    char buffer[4096];
+    if (ReceiveSome(fd_, buffer, sizeof buffer) <= 0) return true;  // orderly end or reset
+  }
+}
+
+std::string LoopbackClient::ReadFor(int milliseconds) {
+  std::string received;
+  while (WaitReadable(fd_, milliseconds)) {
+    char buffer[4096];
+    int got = ReceiveSome(fd_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  return received;
 }
 
 }  // namespace logtest

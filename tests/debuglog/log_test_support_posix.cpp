@@ -8,13 +8,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
+#include "log_test_socket.h"
 #include "log_test_support.h"
 
 namespace logtest {
+
+bool WaitReadable(int socket, int milliseconds) {
+  pollfd entry{socket, POLLIN, 0};
+  return poll(&entry, 1, milliseconds) == 1;
+}
+
+int ReceiveSome(int socket, char* buffer, std::size_t size) { return static_cast<int>(recv(socket, buffer, size, 0)); }
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "veltrona-log-XXXXXX").string();
@@ -59,47 +66,6 @@ bool LoopbackClient::Connect(std::uint16_t port) {
 }
 
 void LoopbackClient::Send(const std::string& text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
-
-std::string LoopbackClient::ReadExactly(std::size_t count) {
-  std::string received;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (received.size() < count) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd entry{fd_, POLLIN, 0};
-    if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[4096];
-    ssize_t got = recv(fd_, buffer, std::min(sizeof buffer, count - received.size()), 0);
-    if (got <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(got));
-  }
-  return received;
-}
-
-bool LoopbackClient::SeesEndOfStream() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd entry{fd_, POLLIN, 0};
-    if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) return false;
-    char buffer[4096];
-    ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-    if (got <= 0) return true;  // orderly end or reset
-  }
-}
-
-std::string LoopbackClient::ReadFor(int milliseconds) {
-  std::string received;
-  pollfd entry{fd_, POLLIN, 0};
-  while (poll(&entry, 1, milliseconds) == 1) {
-    char buffer[4096];
-    ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-    if (got <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(got));
-  }
-  return received;
-}
 
 void LoopbackClient::Close() {
   if (fd_ >= 0) close(fd_);

@@ -4,12 +4,11 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
+#include "log_test_socket.h"
 #include "log_test_support.h"
 
 namespace logtest {
@@ -36,13 +35,16 @@ sockaddr_in Loopback(std::uint16_t port) {
   return address;
 }
 
-// True when data (or the end) waits within `milliseconds`.
-bool WaitReadable(int fd, int milliseconds) {
-  WSAPOLLFD entry{Sock(fd), POLLRDNORM, 0};
+}  // namespace
+
+bool WaitReadable(int socket, int milliseconds) {
+  WSAPOLLFD entry{Sock(socket), POLLRDNORM, 0};
   return WSAPoll(&entry, 1, milliseconds) == 1;
 }
 
-}  // namespace
+int ReceiveSome(int socket, char* buffer, std::size_t size) {
+  return recv(Sock(socket), buffer, static_cast<int>(size), 0);
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
@@ -87,41 +89,6 @@ bool LoopbackClient::Connect(std::uint16_t port) {
 }
 
 void LoopbackClient::Send(const std::string& text) { send(Sock(fd_), text.data(), static_cast<int>(text.size()), 0); }
-
-std::string LoopbackClient::ReadExactly(std::size_t count) {
-  std::string received;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (received.size() < count) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !WaitReadable(fd_, static_cast<int>(left.count()))) break;
-    char buffer[4096];
-    int got = recv(Sock(fd_), buffer, static_cast<int>(std::min(sizeof buffer, count - received.size())), 0);
-    if (got <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(got));
-  }
-  return received;
-}
-
-bool LoopbackClient::SeesEndOfStream() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !WaitReadable(fd_, static_cast<int>(left.count()))) return false;
-    char buffer[4096];
-    if (recv(Sock(fd_), buffer, sizeof buffer, 0) <= 0) return true;  // orderly end or reset
-  }
-}
-
-std::string LoopbackClient::ReadFor(int milliseconds) {
-  std::string received;
-  while (WaitReadable(fd_, milliseconds)) {
-    char buffer[4096];
-    int got = recv(Sock(fd_), buffer, sizeof buffer, 0);
-    if (got <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(got));
-  }
-  return received;
-}
 
 void LoopbackClient::Close() {
   if (fd_ >= 0) closesocket(Sock(fd_));
