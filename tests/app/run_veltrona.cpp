@@ -109,7 +109,8 @@ std::string WithoutCarriageReturns(std::string text) {
 
 bool RunsWindowsBuild() { return !WindowsCommand().empty(); }
 
-const char* NoSuchFileText() { return RunsWindowsBuild() ? "File not found" : "No such file"; }
+// Windows' wording differs between its versions and Wine; its number does not.
+const char* NoSuchFileText() { return RunsWindowsBuild() ? "(error 2)" : "No such file"; }
 
 VeltronaRun RunVeltrona(const std::vector<std::string>& arguments) {
   VeltronaRun run;

@@ -24,5 +24,5 @@ VeltronaRun RunVeltrona(const std::vector<std::string>& arguments);
 // True when the program under test is a Windows build (VELTRONA_COMMAND).
 bool RunsWindowsBuild();
 
-// How the system under test words "no such file" in its error text.
+// What the error text of the system under test holds for "no such file".
 const char* NoSuchFileText();
