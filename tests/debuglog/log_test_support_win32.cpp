@@ -47,12 +47,17 @@ int ReceiveSome(int socket, char* buffer, std::size_t size) {
 }
 
 TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("veltrona-log-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                std::to_string(counter++));
-  std::error_code error;
-  if (std::filesystem::create_directory(path, error)) path_ = path.generic_string();
+  // Process ids come round again, and a folder whose file a log still held
+  // could not be removed: a name already taken is passed over.
+  static std::atomic<unsigned> counter{0};
+  const auto start = std::to_string(GetTickCount64());
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("veltrona-log-" + std::to_string(GetCurrentProcessId()) + "-" + start + "-" +
+                                  std::to_string(counter++));
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) path_ = path.generic_string();
+  }
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
