@@ -5,10 +5,10 @@
 
 #include "app/batch_update.h"
 #include "app/command_line.h"
+#include "app/log_start.h"
 #include "app/terminal_progress.h"
 #include "app/usage.h"
 #include "app/window_entry.h"
-#include "debuglog/debug_environment.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -30,14 +30,12 @@ int CQuorlenApp::Run(int argc, char** argv) {
 }
 
 int CQuorlenApp::InitInstance(int argc, char** argv) {
-  // Decimal rendering of data entries, every level accepted; the outputs
-  // stay off unless the "Debug" box or VELTRONA_DEBUG=1 switches them on.
-  m_debugLog.SetDataFormat(2);
-  m_debugLog.SetMaxLevel(5);
-  ApplyDebugEnvironment(m_debugLog);
-
+  // The window sets the log up on its side, where it may be a program of
+  // its own that must not find the log files already taken.
   const std::string commandLine = CommandLineText(argc, argv);
   if (commandLine.empty()) return RunWindow(argc, argv);
+
+  StartApplicationLog(m_debugLog);
 
   // Extras a shell user expects; each only as the whole command line, so no
   // update command line changes meaning.
@@ -56,7 +54,9 @@ int CQuorlenApp::InitInstance(int argc, char** argv) {
   return RunUnattended(commandLine);
 }
 
-int CQuorlenApp::RunWindow(int argc, char** argv) { return ShowMainWindow(argc, argv, m_debugLog); }
+int CQuorlenApp::RunWindow(int argc, char** argv) {
+  return ShowMainWindow(argc, argv, m_debugLog);
+}
 
 int CQuorlenApp::RunUnattended(const std::string& commandLine) {
   const BatchParameters parameters = ParseCommandLine(commandLine);

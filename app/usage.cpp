@@ -1,8 +1,36 @@
 #include "app/usage.h"
 
+#include <string>
+
+#include "app/reference_tables.h"
 #include "platform/com_ports.h"
 
-const char* const kVeltronaVersion = "1.1.2.3";
+const char* const kVeltronaVersion = VELTRONA_VERSION;
+
+namespace {
+
+constexpr std::size_t kLineWidth = 79;
+
+// `text` broken at blanks into lines that fit after `indent` columns; the
+// first line continues whatever the caller printed before it.
+std::string Wrapped(const std::string& text, std::size_t indent) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > kLineWidth) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  return out + line + "\n";
+}
+
+}  // namespace
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
@@ -11,29 +39,18 @@ void PrintUsage(std::FILE* out) {
       "                                      update unattended, outcome as exit code\n"
       "       veltrona --list-ports | --version | --help\n"
       "\n"
-      "Options (either case, one token each, no spaces inside):\n"
-      "  /C:n   serial port number, COMn (default 1)\n"
-      "  /B:n   baud rate (default 38400): 110 300 600 1200 2400 4800 9600 14400\n"
-      "         19200 38400 56000 57600 115200 128000 256000\n"
-      "  /F:p   update file (.enc), at least 8 characters; no spaces in the path\n"
-      "  /T:n   seconds to wait for the bootloader after power-on (0 or above 300: 300)\n"
-      "\n"
-      "Exit codes (the shell sees the code modulo 256: -1 is 255, -99 is 157):\n"
-      "     0  update completed and accepted\n"
-      "    -1  opening or configuring the serial port failed\n"
-      "    -2  no answer from the bootloader before the waiting time ran out\n"
-      "    -3  the update file is shorter than 2 bytes\n"
-      "    -4  opening the update file or reading its length failed\n"
-      "    -5  the transfer could not read the update file\n"
-      "    -6  the update file is malformed (nothing was sent)\n"
-      "    -7  sending to the serial port failed\n"
-      "    -8  no or wrong response from the device during the transfer\n"
-      "    -9  the device is not a valid target for this update\n"
-      "   -10  any other failure of the transfer\n"
-      "   -11  the update file path is missing or shorter than 8 characters\n"
-      "   -99  the bootloader reported that it is not ready\n"
-      "\n",
+      "Options (either case, one token each, no spaces inside):\n",
       out);
+  for (const OptionRow& row : OptionRows()) {
+    std::string text = RenderLiterals(row.meaning, "", "") + "; default " + row.defaultValue;
+    std::fprintf(out, "  %-8s  %s", row.option, Wrapped(text, 12).c_str());
+  }
+  std::fputs("\nExit codes (code, then what the shell sees: the code modulo 256):\n", out);
+  for (const ExitCodeRow& row : ExitCodeRows()) {
+    std::fprintf(out, "  %4d %4d  %s", row.code, ShellStatus(row.code),
+                 Wrapped(RenderLiterals(row.meaning, "", ""), 13).c_str());
+  }
+  std::fputs("\n", out);
   std::fputs(platform::ComPortNamingHelp(), out);
 }
 

@@ -1,5 +1,6 @@
 # The Windows zip (cmake --build build-win --target package): veltrona.exe
 # with the README and, where the project has one, the licence.
+install(TARGETS veltrona RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 foreach(licence LICENSE LICENSE.txt LICENSE.md COPYING)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})

@@ -99,7 +99,7 @@ std::string UsbDescription(const std::string& devicePath) {
 const char* ComPortNamingHelp() {
   return "Ports: COMn is the link 'comn' in $VELTRONA_PORTS (default ~/.config/veltrona/ports)\n"
          "if there is one, else COM1-16 /dev/ttyS0-15, COM17-32 /dev/ttyUSB0-15,\n"
-         "COM33-48 /dev/ttyACM0-15.\n";
+         "COM33-48 /dev/ttyACM0-15. The manual page veltrona(1) says more.\n";
 }
 
 std::string ComPortMapFolder() {

@@ -200,7 +200,7 @@ TEST(EndToEnd, HelpVersionAndPortList) {
   for (const char* word : {"--help", "-h", "/?"}) {
     VeltronaRun run = RunVeltrona({word});
     EXPECT_EQ(run.status, 0) << word;
-    EXPECT_NE(run.standardOutput.find("-99  the bootloader reported"), std::string::npos) << word;
+    EXPECT_NE(run.standardOutput.find("-99  157  The bootloader reported"), std::string::npos) << word;
   }
   VeltronaRun version = RunVeltrona({"--version"});
   EXPECT_EQ(version.standardOutput, "veltrona 1.1.2.3\n");

@@ -27,7 +27,6 @@ std::string WindowsCommand() {
 
 // The command's words: the launcher and its arguments, split at blanks.
 std::vector<std::string> ProgramWords() {
-  if (!RunsWindowsBuild()) return {VELTRONA_BINARY};
   std::vector<std::string> words;
   std::istringstream in(WindowsCommand());
   for (std::string word; in >> word;) words.push_back(word);
@@ -44,11 +43,12 @@ std::string ForWindows(const std::string& argument) {
   return argument;
 }
 
+// The environment for the Windows program: its log folder on drive Z:.
 std::vector<std::string> Environment() {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) {
     std::string text = *entry;
-    if (RunsWindowsBuild() && text.rfind("VELTRONA_LOG_DIR=", 0) == 0) {
+    if (text.rfind("VELTRONA_LOG_DIR=", 0) == 0) {
       text = "VELTRONA_LOG_DIR=" + OnDriveZ(text.substr(std::strlen("VELTRONA_LOG_DIR=")));
     }
     entries.push_back(text);
@@ -63,7 +63,7 @@ class DosDevicePorts {
  public:
   DosDevicePorts() {
     const char* map = std::getenv("VELTRONA_PORTS");
-    if (!RunsWindowsBuild() || !map || !fs::is_directory(map)) return;
+    if (!map || !fs::is_directory(map)) return;
     const char* prefix = std::getenv("WINEPREFIX");
     const char* home = std::getenv("HOME");
     folder_ = prefix ? fs::path(prefix) / "dosdevices" : fs::path(home ? home : "/") / ".wine" / "dosdevices";
@@ -95,8 +95,7 @@ class DosDevicePorts {
   std::vector<Replaced> replaced_;
 };
 
-std::string WithoutCarriageReturns(std::string text) {
-  if (!RunsWindowsBuild()) return text;
+std::string WithoutCarriageReturns(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -112,24 +111,23 @@ bool RunsWindowsBuild() { return !WindowsCommand().empty(); }
 // Windows' wording differs between its versions and Wine; its number does not.
 const char* NoSuchFileText() { return RunsWindowsBuild() ? "(error 2)" : "No such file"; }
 
-VeltronaRun RunVeltrona(const std::vector<std::string>& arguments) {
+namespace {
+
+// Runs `words` (program and arguments) with `environment`, output to files.
+VeltronaRun Spawn(std::vector<std::string> words, std::vector<std::string> environment) {
   VeltronaRun run;
   char errPath[] = "/tmp/veltrona-stderr-XXXXXX";
   char outPath[] = "/tmp/veltrona-stdout-XXXXXX";
   int errFd = mkstemp(errPath);
   int outFd = mkstemp(outPath);
 
-  std::vector<std::string> all = ProgramWords();
-  for (const std::string& argument : arguments) all.push_back(RunsWindowsBuild() ? ForWindows(argument) : argument);
   std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  std::vector<std::string> environment = Environment();
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  DosDevicePorts ports;
   // Output goes to files, never to a pipe: Wine's helper processes would
   // hold a pipe open long after the program ended.
   posix_spawn_file_actions_t actions;
@@ -147,9 +145,30 @@ VeltronaRun RunVeltrona(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_destroy(&actions);
   close(errFd);
   close(outFd);
-  run.standardError = WithoutCarriageReturns(test_support::ReadTextFile(errPath));
-  run.standardOutput = WithoutCarriageReturns(test_support::ReadTextFile(outPath));
+  run.standardError = test_support::ReadTextFile(errPath);
+  run.standardOutput = test_support::ReadTextFile(outPath);
   unlink(errPath);
   unlink(outPath);
+  return run;
+}
+
+}  // namespace
+
+VeltronaRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
+  return Spawn(words, environment);
+}
+
+VeltronaRun RunVeltrona(const std::vector<std::string>& arguments) {
+  if (!RunsWindowsBuild()) return RunProgram(VELTRONA_BINARY, arguments);
+  std::vector<std::string> words = ProgramWords();
+  for (const std::string& argument : arguments) words.push_back(ForWindows(argument));
+  DosDevicePorts ports;
+  VeltronaRun run = Spawn(words, Environment());
+  run.standardError = WithoutCarriageReturns(run.standardError);
+  run.standardOutput = WithoutCarriageReturns(run.standardOutput);
   return run;
 }

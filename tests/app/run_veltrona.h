@@ -20,6 +20,8 @@ struct VeltronaRun {
   std::string standardOutput;
 };
 VeltronaRun RunVeltrona(const std::vector<std::string>& arguments);
+// The Linux way, for the program file at `program` (a copy of veltrona, say).
+VeltronaRun RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 // True when the program under test is a Windows build (VELTRONA_COMMAND).
 bool RunsWindowsBuild();

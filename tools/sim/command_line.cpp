@@ -71,6 +71,7 @@ Other
                         (10 bits per byte), so timings include wire time
   --log                 print every byte exchanged and each step to stderr
   --help                this text
+  --version             the version
 
 Exit codes
   0 success   1 bad command line   2 pty, link or file failure
@@ -92,6 +93,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     std::string option = argv[i];
     if (option == "--help" || option == "-h") {
       line.help = true;
+      continue;
+    }
+    if (option == "--version") {
+      line.version = true;
       continue;
     }
     if (option == "--log") {

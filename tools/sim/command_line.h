@@ -18,6 +18,7 @@ struct CommandLine {
   ImageExpectation expectation;
   int timeoutSeconds = 120;
   bool help = false;
+  bool version = false;
 };
 
 // nullopt with a one-line reason in `error` on a bad command line.

@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
     std::fputs(sim::kUsageText, stdout);
     return kSuccess;
   }
+  if (line->version) {
+    std::printf("veltrona-sim %s\n", VELTRONA_VERSION);
+    return kSuccess;
+  }
   if (!line->expectFile.empty()) {
     sim::Bytes image;
     if (!ReadUpdateFile(line->expectFile, image, error)) return Fail(kSetupFailed, error);

@@ -1,0 +1,61 @@
+#include "app/reference_tables.h"
+
+namespace {
+
+const OptionRow kOptions[] = {
+    {"/C:n", "serial port number, COMn (see the port map)", "1"},
+    {"/B:n",
+     "baud rate: 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, "
+     "230400, 256000, 460800, 921600",
+     "38400"},
+    {"/F:path", "update file (.enc), at least 8 characters, no spaces in the path", "none"},
+    {"/T:n",
+     "seconds to wait for the bootloader after power-on; 0 or above 300 means 300, a negative value one attempt",
+     "0 (300 s)"},
+};
+
+const ExitCodeRow kExitCodes[] = {
+    {0, "Update completed and accepted (also: the window was closed; `--help`, `--version`, `--list-ports`)"},
+    {1, "Empty command line, but the window could not be started (no display could be opened, or the window "
+        "is not installed); give options for the unattended mode"},
+    {-1, "Opening or configuring the serial port failed (absent, held by another program, no permission, refused "
+         "number or baud rate), or the port vanished during the handshake"},
+    {-2, "No answer from the bootloader before the waiting time ran out"},
+    {-3, "The update file is shorter than 2 bytes (checked before the first request to the bootloader)"},
+    {-4, "Opening the update file or reading its length failed (checked before the first request to the "
+         "bootloader)"},
+    {-5, "The transfer could not read the update file"},
+    {-6, "The update file is malformed (odd size, a bad frame length, a character that is no hexadecimal digit; "
+         "checked before the first request to the bootloader); nothing was sent"},
+    {-7, "Sending to the serial port failed"},
+    {-8, "No or wrong response from the device during the transfer"},
+    {-9, "The bootloader marked the device as not a valid target for this update"},
+    {-10, "Any other failure of the transfer (for example the port vanished)"},
+    {-11, "The update file path is missing or shorter than 8 characters (\"Dateiname zu kurz oder "
+          "unvollständig!\" on standard error)"},
+    {-99, "The bootloader reported that it is not ready"},
+    {129, "Stopped by SIGHUP (the terminal went away); the port was closed and released, the log drained"},
+    {130, "Stopped by SIGINT (Ctrl+C); the port was closed and released, the log drained"},
+    {143, "Stopped by SIGTERM; the port was closed and released, the log drained"},
+};
+
+}  // namespace
+
+std::span<const OptionRow> OptionRows() { return kOptions; }
+std::span<const ExitCodeRow> ExitCodeRows() { return kExitCodes; }
+
+int ShellStatus(int code) { return code & 0xFF; }
+
+std::string RenderLiterals(const std::string& text, const std::string& open, const std::string& close) {
+  std::string out;
+  bool inside = false;
+  for (char c : text) {
+    if (c == '`') {
+      out += inside ? close : open;
+      inside = !inside;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
