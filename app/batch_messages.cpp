@@ -1,11 +1,9 @@
 #include "app/batch_messages.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "app/batch_update.h"
 #include "link/communication_com.h"
 #include "platform/com_ports.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -15,7 +13,7 @@ std::string Port(const BatchParameters& parameters, const CCommunication_COM& li
   return text;
 }
 
-std::string SystemText(int error) { return std::strerror(error); }
+std::string SystemText(int error) { return platform::SystemErrorText(error); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -38,14 +36,7 @@ std::string PortFailureText(const BatchParameters& parameters, const CCommunicat
   if (link.LastFailure().find("SetCommState") != std::string::npos) {
     return "cannot apply the line settings to " + Port(parameters, link) + ": " + SystemText(error);
   }
-  std::string text = "cannot open " + Port(parameters, link) + ": " + SystemText(error);
-  switch (error) {
-    case EACCES: text += " (add your user to the 'dialout' group and log in again)"; break;
-    case EBUSY: text += " (another program holds the port)"; break;
-    case ENOENT: text += " (no such device; 'veltrona --list-ports' shows the ports present)"; break;
-    default: break;
-  }
-  return text;
+  return "cannot open " + Port(parameters, link) + ": " + SystemText(error) + platform::PortOpenAdvice(error);
 }
 
 std::string NoHandshakeText(const BatchParameters& parameters, const CCommunication_COM& link) {

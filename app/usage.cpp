@@ -50,12 +50,8 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out, "  %4d %4d  %s", row.code, ShellStatus(row.code),
                  Wrapped(RenderLiterals(row.meaning, "", ""), 13).c_str());
   }
-  std::fputs(
-      "\n"
-      "Ports: COMn is the link 'comn' in $VELTRONA_PORTS (default ~/.config/veltrona/ports)\n"
-      "if there is one, else COM1-16 /dev/ttyS0-15, COM17-32 /dev/ttyUSB0-15,\n"
-      "COM33-48 /dev/ttyACM0-15. The manual page veltrona(1) says more.\n",
-      out);
+  std::fputs("\n", out);
+  std::fputs(platform::ComPortNamingHelp(), out);
 }
 
 void PrintComPorts(std::FILE* out) {

@@ -23,12 +23,6 @@ bool LogFile::Open(const std::string& path) {
   return true;
 }
 
-void LogFile::Write(const char* data, std::size_t length) {
-  if (fd_ < 0) return;
-  pending_.append(data, length);
-  if (pending_.size() >= kGatherLimit) HandOver();
-}
-
 void LogFile::HandOver() {
   if (fd_ < 0 || pending_.empty()) return;
   const char* data = pending_.data();

@@ -23,4 +23,7 @@ std::string ComPortMapFolder();
 // The ports present on this machine, in ascending order of number.
 std::vector<ComPortInfo> ListComPorts();
 
+// How port numbers become devices here, for the program's help text.
+const char* ComPortNamingHelp();
+
 }  // namespace platform

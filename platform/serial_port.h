@@ -54,6 +54,10 @@ class SerialPort {
  private:
   std::intptr_t handle_ = -1;
   std::string devicePath_;
+  // Where a system can wait for input only by reading it, the byte such a
+  // wait took and the error it met; the next calls hand them on.
+  int takenByte_ = -1;
+  int waitError_ = 0;
 };
 
 }  // namespace platform

@@ -5,6 +5,10 @@
 // it, 1 ms after its acceptance); with a bootloader that answers at once,
 // nothing else should cost anything worth measuring. Run:
 //   build/bench/link/transfer_bench
+// With VELTRONA_COMMAND set to a Windows build and its launcher, e.g.
+//   VELTRONA_COMMAND="/usr/lib/wine/wine64 build-win/app/veltrona.exe"
+// it measures that build's whole run the same way, next to the Linux one;
+// VELTRONA_WINESERVER_PID adds the Wine server's processor time.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <spawn.h>
@@ -13,8 +17,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,8 +45,31 @@ struct Measured {
   double cpuSeconds = 0;
 };
 
-Measured RunTool(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = {VELTRONA_BINARY};
+// Processor time a process has used so far, from /proc; 0 when unknown.
+double ProcessCpuSeconds(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string line;
+  std::getline(in, line);
+  std::size_t end = line.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(line.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; fields >> field && i <= 15; ++i) {
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The program to measure: the Linux build, or a launcher and a Windows build.
+struct Tool {
+  std::string name;
+  std::vector<std::string> command;
+  bool windows = false;
+};
+
+Measured RunTool(const Tool& tool, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = tool.command;
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
@@ -49,7 +78,10 @@ Measured RunTool(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   Measured m;
+  const char* server = std::getenv("VELTRONA_WINESERVER_PID");
+  const double serverBefore = tool.windows && server ? ProcessCpuSeconds(server) : 0;
   auto start = Clock::now();
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -58,6 +90,7 @@ Measured RunTool(const std::vector<std::string>& arguments) {
     wait4(pid, &status, 0, &usage);
     m.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (tool.windows && server) m.cpuSeconds += ProcessCpuSeconds(server) - serverBefore;
     m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -124,30 +157,55 @@ int main() {
   std::printf("  transfer / floor                    = %.3f   (target <= 1.05)\n", transferOnly / floorSeconds);
 
   const double handshakeSeconds = 0.075;  // 50 ms look + 25 ms after confirming
-  Measured transfer;
-  {
-    Device device({}, folder);
-    transfer = RunTool({port, "/B:115200", "/F:" + update, "/T:10"});
+  std::vector<Tool> tools = {{"Linux veltrona", {VELTRONA_BINARY}, false}};
+  if (const char* command = std::getenv("VELTRONA_COMMAND"); command && *command) {
+    Tool windows{"Windows veltrona.exe", {}, true};
+    std::istringstream words(command);
+    for (std::string word; words >> word;) windows.command.push_back(word);
+    tools.push_back(windows);
   }
-  std::printf("whole unattended run of veltrona: %d frames (%d bytes), exit %d\n", frames, frames * (kFramePayload + 2), transfer.status);
-  std::printf("  wall %.3f s, floor %.3f s (frames x 11 ms) + %.3f s handshake pauses\n", transfer.wallSeconds,
-              floorSeconds, handshakeSeconds);
-  std::printf("  wall / floor                        = %.3f\n", transfer.wallSeconds / floorSeconds);
-  std::printf("  (wall - handshake pauses) / floor   = %.3f   (process start included)\n",
-              (transfer.wallSeconds - handshakeSeconds) / floorSeconds);
-  std::printf("  cpu / wall                          = %.4f   (target <= 0.10)\n",
-              transfer.cpuSeconds / transfer.wallSeconds);
+  bool allPassed = transferOnly > 0;
+  for (const Tool& tool : tools) {
+    // A Windows build finds COMn in the Wine prefix and the file on drive Z:.
+    fs::path map = folder;
+    std::string file = update;
+    if (tool.windows) {
+      const char* prefix = std::getenv("WINEPREFIX");
+      map = fs::path(prefix ? prefix : (std::string(std::getenv("HOME")) + "/.wine")) / "dosdevices";
+      file = "Z:" + update;
+    }
+    // What starting and ending the process costs, apart from any update.
+    const Measured start = RunTool(tool, {"--version"});
+    Measured transfer;
+    {
+      Device device({}, map);
+      transfer = RunTool(tool, {port, "/B:115200", "/F:" + file, "/T:10"});
+    }
+    std::printf("whole unattended run of %s: %d frames (%d bytes), exit %d\n", tool.name.c_str(), frames,
+                frames * (kFramePayload + 2), transfer.status);
+    std::printf("  wall %.3f s, floor %.3f s (frames x 11 ms) + %.3f s handshake pauses\n", transfer.wallSeconds,
+                floorSeconds, handshakeSeconds);
+    std::printf("  wall / floor                        = %.3f\n", transfer.wallSeconds / floorSeconds);
+    std::printf("  (wall - handshake pauses) / floor   = %.3f   (process start included)\n",
+                (transfer.wallSeconds - handshakeSeconds) / floorSeconds);
+    std::printf("  (wall - pauses - start) / floor     = %.3f   (start: a --version run, %.3f s)\n",
+                (transfer.wallSeconds - handshakeSeconds - start.wallSeconds) / floorSeconds, start.wallSeconds);
+    std::printf("  cpu / wall                          = %.4f   (target <= 0.10)\n",
+                transfer.cpuSeconds / transfer.wallSeconds);
 
-  Measured waiting;
-  {
-    Device device({.silentHandshake = true}, folder);
-    waiting = RunTool({port, "/B:115200", "/F:" + update, "/T:10"});
+    Measured waiting;
+    {
+      Device device({.silentHandshake = true}, map);
+      waiting = RunTool(tool, {port, "/B:115200", "/F:" + file, "/T:10"});
+    }
+    std::printf("%s, silent bootloader, /T:10: exit %d, wall %.3f s, cpu %.4f s\n", tool.name.c_str(),
+                waiting.status, waiting.wallSeconds, waiting.cpuSeconds);
+    std::printf("  cpu / wall                          = %.4f   (target <= 0.02)\n",
+                waiting.cpuSeconds / waiting.wallSeconds);
+    fs::remove(map / ("com" + std::to_string(kPort)));
+    allPassed = allPassed && transfer.status == 0 && waiting.status == (-2 & 0xFF);
   }
-  std::printf("silent bootloader, /T:10: exit %d, wall %.3f s, cpu %.4f s\n", waiting.status, waiting.wallSeconds,
-              waiting.cpuSeconds);
-  std::printf("  cpu / wall                          = %.4f   (target <= 0.02)\n",
-              waiting.cpuSeconds / waiting.wallSeconds);
 
   fs::remove_all(folder);
-  return transferOnly > 0 && transfer.status == 0 && waiting.status == (-2 & 0xFF) ? 0 : 1;
+  return allPassed ? 0 : 1;
 }

@@ -96,6 +96,12 @@ std::string UsbDescription(const std::string& devicePath) {
 
 }  // namespace
 
+const char* ComPortNamingHelp() {
+  return "Ports: COMn is the link 'comn' in $VELTRONA_PORTS (default ~/.config/veltrona/ports)\n"
+         "if there is one, else COM1-16 /dev/ttyS0-15, COM17-32 /dev/ttyUSB0-15,\n"
+         "COM33-48 /dev/ttyACM0-15. The manual page veltrona(1) says more.\n";
+}
+
 std::string ComPortMapFolder() {
   if (const char* folder = std::getenv("VELTRONA_PORTS"); folder && *folder) return folder;
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/veltrona/ports";

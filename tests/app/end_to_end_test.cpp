@@ -46,6 +46,7 @@ const std::string kGoodUpdate = "0003AABBCC0002DDEE";
 TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
   const Row rows[] = {
       {"success", {}, kGoodUpdate, {}, 0, ""},
+      {"answers after the pause", {.responseScript = "d40:11,d40:11"}, kGoodUpdate, {}, 0, ""},
       {"refused baud rate", {}, kGoodUpdate, {"/B:230400"}, -1, "baud rate 230400 is not supported"},
       {"refused port number", {}, kGoodUpdate, {"/C:COM7"}, -1, "port number 0"},
       {"no answer in the waiting time", {.silentHandshake = true}, kGoodUpdate, {"/T:1"}, -2,
@@ -88,7 +89,9 @@ TEST(EndToEnd, PortsThatCannotBeOpened) {
   EXPECT_EQ(absent.status, ShellStatus(-1));
   EXPECT_NE(absent.standardError.find("cannot open COM50"), std::string::npos) << absent.standardError;
 
-  // Held by another process.
+  // Held by another process. Wine lets a second process open a serial
+  // device even without sharing (Windows does not): not testable there.
+  if (RunsWindowsBuild()) return;
   int other = open(device.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
@@ -103,11 +106,12 @@ TEST(EndToEnd, FileProblemsFoundBeforeTheTransfer) {
   ASSERT_TRUE(device.Ready());
   VeltronaRun missing = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + device.PortMap().Folder() + "/none.enc"});
   EXPECT_EQ(missing.status, ShellStatus(-4));
-  EXPECT_NE(missing.standardError.find("No such file"), std::string::npos) << missing.standardError;
+  EXPECT_NE(missing.standardError.find(NoSuchFileText()), std::string::npos) << missing.standardError;
   EXPECT_TRUE(device.Sim().ReceivedFrames().empty());
 }
 
 TEST(EndToEnd, AFifoAsUpdateFileIsRefusedWithoutWaitingForAWriter) {
+  if (RunsWindowsBuild()) GTEST_SKIP() << "a Linux FIFO is not a file a Windows program is given";
   test_support::SimulatedDevice device;
   ASSERT_TRUE(device.Ready());
   const std::string fifo = device.PortMap().Folder() + "/update-pipe.enc";
@@ -184,6 +188,14 @@ TEST(EndToEnd, VeltronaDebugRecordsTheUpdateInTheLogFolder) {
   EXPECT_NE(bytes.find("| L:4 | S:031 | Length:5\n000 003 170 187 204 "), std::string::npos) << "decimal, as set at start";
 }
 
+TEST(EndToEnd, WindowsBuildWithoutOptionsSaysItHasNoWindow) {
+  if (!RunsWindowsBuild()) GTEST_SKIP() << "the Linux build opens its window";
+  VeltronaRun run = RunVeltrona({});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.standardError,
+            "veltrona: the window is not in this build; give options for an unattended update (see --help)\n");
+}
+
 TEST(EndToEnd, HelpVersionAndPortList) {
   for (const char* word : {"--help", "-h", "/?"}) {
     VeltronaRun run = RunVeltrona({word});
@@ -197,6 +209,9 @@ TEST(EndToEnd, HelpVersionAndPortList) {
   ASSERT_TRUE(device.Ready());
   VeltronaRun list = RunVeltrona({"--list-ports"});
   EXPECT_EQ(list.status, 0);
+  // Wine lists only the ports its prefix registered when it started, not a
+  // dosdevices link made afterwards.
+  if (RunsWindowsBuild()) return;
   EXPECT_NE(list.standardOutput.find("COM" + std::to_string(kPort) + "\t"), std::string::npos) << list.standardOutput;
 }
 

@@ -100,6 +100,16 @@ TEST_F(LogFiles, AFileHeldByAnotherLeavesBothFilesClosed) {
   }
 }
 
+TEST_F(LogFiles, AnOpenLogFileCannotBeTakenByAnother) {
+  log->EnableOutputs(true, true, false, false);
+  bool files[2] = {false, false};
+  Outputs(files);
+  ASSERT_TRUE(files[0] && files[1]);
+  for (const char* name : {"debug_log.txt", "debug_log.bin"}) {
+    EXPECT_FALSE(FileLockHolder(dir.File(name)).Locked()) << name;
+  }
+}
+
 TEST_F(LogFiles, LogsInAMissingDirectoryAfterCreatingIt) {
   const std::string sub = dir.path() + "/logs";
   ASSERT_EQ(log->SetDirectory(sub), 0);

@@ -1,6 +1,8 @@
 // How entries look in the files and on the network.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,8 +125,8 @@ TEST(LogFormat, ExceptionTextNamesTheClockAndBothAddresses) {
   int entry = 0;
   char expected[200];
   std::snprintf(expected, sizeof expected,
-                "(1234) C_Debug_Thread::Run() - Daten nicht plausibel (this 0x%lX | Adr. 0x%lX)!\n",
-                reinterpret_cast<unsigned long>(&worker), reinterpret_cast<unsigned long>(&entry));
+                "(1234) C_Debug_Thread::Run() - Daten nicht plausibel (this 0x%" PRIXPTR " | Adr. 0x%" PRIXPTR ")!\n",
+                reinterpret_cast<std::uintptr_t>(&worker), reinterpret_cast<std::uintptr_t>(&entry));
   EXPECT_EQ(FormatExceptionText(1234, &worker, &entry), expected);
 }
 

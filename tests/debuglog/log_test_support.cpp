@@ -1,45 +1,17 @@
 #include "log_test_support.h"
+#include "log_test_socket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace logtest {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "veltrona-log-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
 TempDir::~TempDir() {
   std::error_code ignored;
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
-  if (const char* old = std::getenv(name)) {
-    hadValue_ = true;
-    oldValue_ = old;
-  }
-  setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (hadValue_) {
-    setenv(name_.c_str(), oldValue_.c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -74,15 +46,6 @@ std::string MaskTimes(const std::string& text) {
   return masked;
 }
 
-FileLockHolder::FileLockHolder(const std::string& path) {
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  locked_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
-}
-
-FileLockHolder::~FileLockHolder() {
-  if (fd_ >= 0) close(fd_);
-}
-
 std::unique_ptr<C_Debug_Log> MakeLog(const TempDir& dir) {
   ScopedEnv logDir("VELTRONA_LOG_DIR", dir.path());
   ScopedEnv textPort("VELTRONA_LOG_TEXT_PORT", "0");
@@ -90,30 +53,14 @@ std::unique_ptr<C_Debug_Log> MakeLog(const TempDir& dir) {
   return std::make_unique<C_Debug_Log>();
 }
 
-LoopbackClient::~LoopbackClient() { Close(); }
-
-bool LoopbackClient::Connect(std::uint16_t port) {
-  Close();
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-}
-
-void LoopbackClient::Send(const std::string& text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
-
 std::string LoopbackClient::ReadExactly(std::size_t count) {
   std::string received;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (received.size() < count) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd entry{fd_, POLLIN, 0};
-    if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) break;
+    if (left.count() <= 0 || !WaitReadable(fd_, static_cast<int>(left.count()))) break;
     char buffer[4096];
-    ssize_t got = recv(fd_, buffer, std::min(sizeof buffer, count - received.size()), 0);
+    int got = ReceiveSome(fd_, buffer, std::min(sizeof buffer, count - received.size()));
     if (got <= 0) break;
     received.append(buffer, static_cast<std::size_t>(got));
   }
@@ -124,44 +71,21 @@ bool LoopbackClient::SeesEndOfStream() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd entry{fd_, POLLIN, 0};
-    if (poll(&entry, 1, static_cast<int>(left.count())) <= 0) return false;
+    if (left.count() <= 0 || !WaitReadable(fd_, static_cast<int>(left.count()))) return false;
     char buffer[4096];
-    ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-    if (got <= 0) return true;  // orderly end or reset
+    if (ReceiveSome(fd_, buffer, sizeof buffer) <= 0) return true;  // orderly end or reset
   }
 }
 
 std::string LoopbackClient::ReadFor(int milliseconds) {
   std::string received;
-  pollfd entry{fd_, POLLIN, 0};
-  while (poll(&entry, 1, milliseconds) == 1) {
+  while (WaitReadable(fd_, milliseconds)) {
     char buffer[4096];
-    ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    int got = ReceiveSome(fd_, buffer, sizeof buffer);
     if (got <= 0) break;
     received.append(buffer, static_cast<std::size_t>(got));
   }
   return received;
 }
-
-void LoopbackClient::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
-TakenPort::TakenPort() {
-  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  listen(fd_, 1);
-  socklen_t length = sizeof address;
-  getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
-}
-
-TakenPort::~TakenPort() { close(fd_); }
 
 }  // namespace logtest

@@ -1,0 +1,47 @@
+#include <windows.h>
+
+#include "debuglog/log_file.h"
+
+namespace {
+// Windows handles carry 32 significant bits by design, so one fits the
+// descriptor field (-1 is the invalid handle).
+HANDLE FileHandle(int fd) { return LongToHandle(fd); }
+}  // namespace
+
+bool LogFile::Open(const std::string& path) {
+  Close();
+  // Append-only access makes every write go to the end, even after someone
+  // else extended the file. Shared for reading only: a person may watch the
+  // log, but while it is open no other handle, in this process or another,
+  // can open it for writing, so never as a log file. A held file is a
+  // failure to open at once, never a wait.
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  SetHandleInformation(file, HANDLE_FLAG_INHERIT, 0);
+  fd_ = HandleToLong(file);
+  return true;
+}
+
+void LogFile::HandOver() {
+  if (fd_ < 0 || pending_.empty()) return;
+  const char* data = pending_.data();
+  std::size_t length = pending_.size();
+  while (length > 0) {
+    DWORD written = 0;
+    if (!WriteFile(FileHandle(fd_), data, static_cast<DWORD>(length), &written, nullptr) || written == 0) break;
+    data += written;
+    length -= written;
+  }
+  pending_.clear();
+}
+
+void LogFile::Close() {
+  if (fd_ < 0) return;
+  HandOver();
+  FlushFileBuffers(FileHandle(fd_));
+  CloseHandle(FileHandle(fd_));
+  fd_ = -1;
+}
+
+void CreateLogDirectory(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }
