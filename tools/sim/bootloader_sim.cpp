@@ -138,8 +138,36 @@ void BootloaderSim::Serve() {
     // counts, so they still belong to that run.
     TrackOpensAndCloses();
     if (!ReadFromTool()) break;
+    bool vanish = false;
+    {
+      std::lock_guard lock(mutex_);
+      vanish = ShouldVanish();
+    }
+    if (vanish) {
+      Vanish();
+      break;
+    }
     if (!writeBlocked_) SendDue();
   }
+}
+
+bool BootloaderSim::ShouldVanish() const {
+  if (!protocol_) return false;
+  return (options_.vanishAfterRequests > 0 && protocol_->HandshakeRequestsSeen() >= options_.vanishAfterRequests) ||
+         (options_.vanishAfterFrames > 0 &&
+          protocol_->ReceivedFrames().size() >= static_cast<std::size_t>(options_.vanishAfterFrames));
+}
+
+void BootloaderSim::Vanish() {
+  // Like an adapter pulled out: the tool's side of the pty hangs up, and
+  // its next read or write fails with EIO.
+  outbox_.clear();
+  CloseFd(slaveFd_);
+  CloseFd(masterFd_);
+  std::lock_guard lock(mutex_);
+  vanished_ = true;
+  Log("the device vanished, as asked");
+  Changed();
 }
 
 void BootloaderSim::TrackOpensAndCloses() {
@@ -340,6 +368,11 @@ int BootloaderSim::ToolOpens() const {
 int BootloaderSim::ToolCloses() const {
   std::lock_guard lock(mutex_);
   return toolCloses_;
+}
+
+bool BootloaderSim::Vanished() const {
+  std::lock_guard lock(mutex_);
+  return vanished_;
 }
 
 bool BootloaderSim::ToolConnected() const {

@@ -28,6 +28,9 @@ struct SimOptions {
   bool silentHandshake = false;
   std::string responseScript{};  // see ResponseScript::Parse
   int paceBaud = 0;            // 0: bytes move as fast as the pty allows
+  // Faults to rehearse with; 0 leaves each off.
+  int vanishAfterRequests = 0;  // the device and its port go once this many requests came
+  int vanishAfterFrames = 0;    // ... once this many frames came (resends included)
   bool logBytes = false;       // every byte and event to stderr
 };
 
@@ -63,6 +66,7 @@ class BootloaderSim {
   int ToolOpens() const;   // times the tool opened the port
   int ToolCloses() const;  // times it closed it again
   bool ToolConnected() const;
+  bool Vanished() const;   // the port went away as a fault asked
 
   // Blocks until `pred` holds or `max` passes; `pred` is re-evaluated after
   // every change the simulator makes and after Wake(). Never call it with the
@@ -87,6 +91,8 @@ class BootloaderSim {
   platform::Clock::time_point SendTime(const PendingByte& pending) const;
   void SendDue();
   void ToolClosed();
+  bool ShouldVanish() const;  // call with mutex_ held
+  void Vanish();
   void Changed();  // call with mutex_ held
   void Log(const std::string& line) const;
 
@@ -116,6 +122,7 @@ class BootloaderSim {
   Bytes sent_;
   int toolOpens_ = 0;
   int toolCloses_ = 0;
+  bool vanished_ = false;
 };
 
 }  // namespace sim

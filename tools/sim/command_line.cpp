@@ -66,6 +66,11 @@ Outcome
   --image-out FILE      write the accepted frames, in order, to FILE (binary)
   --timeout S           give up after S seconds (default 120)
 
+Faults to rehearse with
+  --vanish-after-requests N   the device and its port vanish (as an adapter
+                        pulled out) once N handshake requests came
+  --vanish-after-frames N     ... once N frames came, resends included
+
 Other
   --pace BAUD           send and receive at the pace of a real line at BAUD
                         (10 bits per byte), so timings include wire time
@@ -76,6 +81,7 @@ Exit codes
   0 success   1 bad command line   2 pty, link or file failure
   3 image differs from the expectation   4 the tool closed the port before
   the image was complete   5 timeout   6 interrupted by a signal
+  7 the device vanished as asked
 
 Examples
   veltrona-sim --com 7 --expect-file update.enc
@@ -105,7 +111,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     static const char* const kValueOptions[] = {"--com",    "--port-map",     "--power-cycle",  "--major",
                                                 "--minor",  "--device-id",    "--answer",       "--answer-delay",
                                                 "--script", "--expect-bytes", "--expect-file",  "--image-out",
-                                                "--timeout", "--pace"};
+                                                "--timeout", "--pace", "--vanish-after-requests",
+                                                "--vanish-after-frames"};
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) == std::end(kValueOptions)) {
       error = "unknown option " + option + " (see --help)";
       return std::nullopt;
@@ -160,6 +167,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (option == "--timeout") {
       if (!(n = number(1, 86400))) return std::nullopt;
       line.timeoutSeconds = static_cast<int>(*n);
+    } else if (option == "--vanish-after-requests" || option == "--vanish-after-frames") {
+      if (!(n = number(1, 1000000))) return std::nullopt;
+      (option == "--vanish-after-requests" ? line.sim.vanishAfterRequests : line.sim.vanishAfterFrames) =
+          static_cast<int>(*n);
     } else if (option == "--pace") {
       if (!(n = number(1, 100000000))) return std::nullopt;
       line.sim.paceBaud = static_cast<int>(*n);

@@ -27,6 +27,7 @@ enum ExitCode {
   kToolWentAway = 4,
   kTimedOut = 5,
   kInterrupted = 6,
+  kVanished = 7,
 };
 
 // After the image is complete the tool closes the port; this is how long we
@@ -126,9 +127,10 @@ int main(int argc, char** argv) {
   auto complete = [&] {
     return hasExpectation && sim::CheckImage(line->expectation, sim.AcceptedImage()).verdict == sim::ImageVerdict::kComplete;
   };
-  bool finished = sim.WaitUntil([&] { return interrupted || sim.ToolCloses() > 0 || complete(); },
-                                std::chrono::seconds(line->timeoutSeconds));
-  if (finished && !interrupted && sim.ToolCloses() == 0) {
+  bool finished =
+      sim.WaitUntil([&] { return interrupted || sim.ToolCloses() > 0 || sim.Vanished() || complete(); },
+                    std::chrono::seconds(line->timeoutSeconds));
+  if (finished && !interrupted && !sim.Vanished() && sim.ToolCloses() == 0) {
     sim.WaitUntil([&] { return interrupted || sim.ToolCloses() > 0; }, kCloseGrace);
   }
   sim.Stop();
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
   }
   sim::ImageCheck check = sim::CheckImage(line->expectation, accepted);
   if (interrupted) return Fail(kInterrupted, "interrupted; " + check.text);
+  if (sim.Vanished()) return Fail(kVanished, "the device vanished as asked; " + check.text);
   switch (check.verdict) {
     case sim::ImageVerdict::kComplete:
       std::fprintf(stderr, "veltrona-sim: %s\n", check.text.c_str());
