@@ -86,6 +86,27 @@ TEST_F(LinkOnSim, IgnoredRequestsUntilThePowerCycleThenSuccess) {
   EXPECT_EQ(Link().m_info.byDeviceId, 6);
 }
 
+TEST(Handshake, TheAnswerWindowFitsTheAnswerOnTheLine) {
+  // Request and five-byte answer, ten bits a byte, plus 25 ms; 50 ms at least.
+  const struct {
+    int baud;
+    int windowMs;
+  } cases[] = {{921600, 50}, {115200, 50}, {2400, 50}, {1200, 75}, {600, 125}, {300, 225}, {110, 571}};
+  for (const auto& c : cases) EXPECT_EQ(HandshakeAnswerWaitMs(c.baud), c.windowMs) << c.baud;
+}
+
+TEST_F(LinkOnSim, SlowRatesConnectAtTheFirstAttempt) {
+  for (int baud : {600, 110}) {
+    SCOPED_TRACE(baud);
+    TearDown();
+    SetUp();
+    auto& device = StartSim({.paceBaud = baud});
+    ASSERT_EQ(Link().COM_Open(kSimPort, baud, 0, 8, 0), 0);
+    EXPECT_EQ(Link().COM_SynchroniseBootloader(), 0) << Link().LastFailure();
+    EXPECT_TRUE(device.WaitUntil([&] { return device.Confirmed(); }, std::chrono::seconds(5)));
+  }
+}
+
 TEST(Handshake, NeedsAnOpenPort) {
   C_Debug_Log log;
   CCommunication_COM link(log);

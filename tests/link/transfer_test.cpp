@@ -46,7 +46,7 @@ TEST_F(LinkOnSim, TransferOutcomesFollowTheResponses) {
       {"FE", kTwoFrames, -99, false, 1},                         // not ready: no resend
       {"55,11,11", kTwoFrames, 0, false, 3},                     // 0x55 is just an unexpected byte
       {"FF FF 11,11", kTwoFrames, 0, false, 2},                  // 0xFF is read past
-      {"11 11", kTwoFrames, 0, false, 2},                        // a left-over byte answers the next frame
+      {"11 11,-,-,-,-", kTwoFrames, -10, false, 5},              // a second byte never answers the next frame
       {"d100:11,11", "0000", 0, false, 1},                       // an empty payload; a late answer
   };
   for (const auto& c : cases) {
