@@ -5,7 +5,9 @@
 
 #include "app/batch_update.h"
 #include "link/communication_com.h"
+#include "link/update_file.h"
 #include "platform/com_ports.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ std::string PortFailureText(const BatchParameters& parameters, const CCommunicat
   if (link.LastFailure().find("parameter error") != std::string::npos) {
     return "baud rate " + std::to_string(parameters.baud) +
            " is not supported; use one of 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, "
-           "57600, 115200, 128000, 256000";
+           "57600, 115200, 128000, 230400, 256000, 460800, 921600";
   }
   if (!link.IsOpen() && link.DevicePath().empty()) {
     return "COM" + std::to_string(parameters.port) + " has no device: map it with a link named com" +
@@ -46,6 +48,11 @@ std::string PortFailureText(const BatchParameters& parameters, const CCommunicat
     default: break;
   }
   return text;
+}
+
+std::string PortVanishedText(const BatchParameters& parameters, const CCommunication_COM& link) {
+  return "the port " + Port(parameters, link) + " vanished while waiting for the bootloader: " +
+         SystemText(link.LastSystemError()) + " [" + link.LastFailure() + "]";
 }
 
 std::string NoHandshakeText(const BatchParameters& parameters, const CCommunication_COM& link) {
@@ -66,6 +73,28 @@ std::string FileUnreadableText(const BatchParameters& parameters, int systemErro
 std::string FileTooShortText(const BatchParameters& parameters, long long length) {
   return "the update file " + Quoted(parameters.file) + " holds " + std::to_string(length) +
          " bytes; an update needs at least 2";
+}
+
+std::string FileReadFailedText(const BatchParameters& parameters, int systemError) {
+  return "cannot read the update file " + Quoted(parameters.file) + ": " +
+         (systemError ? SystemText(systemError) : std::string("it ended early"));
+}
+
+std::string MalformedFileText(const BatchParameters& parameters, const UpdateFileLoad& load) {
+  std::string defect;
+  if (load.outcome == UpdateFileLoad::Outcome::OddLength) {
+    defect = "its size is odd (" + std::to_string(load.length) + " bytes)";
+  } else if (load.check.defect == ImageCheck::Defect::NonHexCharacter) {
+    defect = "no hexadecimal digit at file offset " + std::to_string(load.check.offset);
+  } else {
+    defect = "format error (length " + std::to_string(load.check.payloadLength) + ") in the frame at image offset " +
+             std::to_string(load.check.offset);
+  }
+  return "the update file " + Quoted(parameters.file) + " is not a valid update: " + defect + "; nothing was sent";
+}
+
+std::string StoppedBySignalText(int signal) {
+  return "stopped by " + platform::TerminationSignalName(signal) + "; the port was closed and released";
 }
 
 std::string TransferFailureText(int code, const BatchParameters& parameters, const CCommunication_COM& link) {

@@ -21,6 +21,9 @@ enum BatchResult : int {
   kBatchOtherFailure = -10,
   kBatchFileNameTooShort = -11,
   kBatchNotReady = -99,
+  // Stopped by a termination signal: 128 plus its number, as a shell
+  // reports a process that a signal ended (SIGINT 130, SIGTERM 143).
+  kBatchStoppedBySignalBase = 128,
 };
 
 // Follows an unattended update for a person at a terminal; all optional.

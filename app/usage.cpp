@@ -14,7 +14,7 @@ void PrintUsage(std::FILE* out) {
       "Options (either case, one token each, no spaces inside):\n"
       "  /C:n   serial port number, COMn (default 1)\n"
       "  /B:n   baud rate (default 38400): 110 300 600 1200 2400 4800 9600 14400\n"
-      "         19200 38400 56000 57600 115200 128000 256000\n"
+      "         19200 38400 56000 57600 115200 128000 230400 256000 460800 921600\n"
       "  /F:p   update file (.enc), at least 8 characters; no spaces in the path\n"
       "  /T:n   seconds to wait for the bootloader after power-on (0 or above 300: 300)\n"
       "\n"
