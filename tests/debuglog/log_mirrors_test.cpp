@@ -1,5 +1,14 @@
 // The TCP mirrors on the loopback interface, on ports the system picks.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <string>
 
@@ -185,6 +194,55 @@ TEST_F(Mirrors, AClientThatStopsReadingNeverHoldsTheWorker) {
   log->LogText(4, "last", 30);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log, std::chrono::seconds(30)));
   EXPECT_NE(ReadWholeFile(dir.File("debug_log.txt")).find("last"), std::string::npos);
+}
+
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(Mirrors, AFloodingClientIsHeldBackAndStillSeenLeaving) {
+  log->EnableOutputs(false, false, true, false);
+  ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 1));
+  int flooder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(flooder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(DebugLogProbe::MirrorPort(*log, kText));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(flooder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 2));
+
+  // Sends whenever the connection takes more; only TCP's flow control, that
+  // is a worker that reads nothing, lets it sleep.
+  std::atomic<bool> stop{false};
+  std::atomic<long long> sent{0};
+  std::thread flood([&] {
+    const std::string chunk(16384, 'z');
+    while (!stop) {
+      pollfd p{flooder, POLLOUT, 0};
+      if (poll(&p, 1, 10) != 1) continue;
+      ssize_t n = send(flooder, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) sent += n;
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the buffers fill
+  const double before = ProcessorSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double used = ProcessorSeconds() - before;
+  stop = true;
+  flood.join();
+  EXPECT_LT(used, 0.05) << "processor seconds in one second of flooding";
+  // Only what the socket buffers hold got through; a worker that reads
+  // would have taken gigabytes.
+  EXPECT_LT(sent.load(), 16 * 1024 * 1024) << "the client was held back";
+
+  log->LogText(4, "still served", 9);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+  close(flooder);
+  EXPECT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 1)) << "the client's leaving is seen";
 }
 
 }  // namespace
