@@ -30,8 +30,7 @@ class ObserverProgress : public ProgressSink {
 };
 
 platform::Clock::time_point HandshakeDeadline(int timeoutSeconds) {
-  int seconds = (timeoutSeconds == 0 || timeoutSeconds > kLongestWaitSeconds) ? kLongestWaitSeconds : timeoutSeconds;
-  return platform::Clock::now() + std::chrono::seconds(seconds);
+  return platform::Clock::now() + HandshakeWaitingTime(timeoutSeconds);
 }
 
 // Opens, measures, decodes and checks the whole update file.
@@ -60,6 +59,11 @@ BatchOutcome StoppedOutcome(BatchObserver& watch) {
 }
 
 }  // namespace
+
+std::chrono::seconds HandshakeWaitingTime(int timeoutSeconds) {
+  return std::chrono::seconds(
+      (timeoutSeconds == 0 || timeoutSeconds > kLongestWaitSeconds) ? kLongestWaitSeconds : timeoutSeconds);
+}
 
 int MapTransferResult(int transferResult, bool notValidDevice) {
   switch (transferResult) {

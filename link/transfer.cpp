@@ -87,13 +87,10 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
 
     // A response counts only for the frame just sent: a second or late byte
     // for an earlier send must not answer this one.
+    // A port that cannot say what waits is left to the write and the wait
+    // below, which report it in their own words.
     int stale = 0;
-    if (int error = m_hCom.BytesWaiting(stale); error != 0) {
-      COM_Close();
-      Fail(2, log_source::kLinkText, error, "~COM_UpdateAVR() error %i in ClearCommError()", error);
-      return -8;
-    }
-    if (stale > 0) {
+    if (m_hCom.BytesWaiting(stale) == 0 && stale > 0) {
       (void)m_hCom.Purge();  // the output queue is empty: every write waits until it is sent
       LogLine(3, log_source::kLinkText, "COM_UpdateAVR() - %i stale byte(s) discarded before sending", stale);
     }

@@ -81,6 +81,7 @@ TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
     EXPECT_EQ(run.status, ShellStatus(row.exitCode)) << run.standardError;
     if (row.exitCode == 0) {
       EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(device.Sim().TimingViolations(), std::vector<std::string>{}) << "the pauses the bootloader needs";
     } else {
       EXPECT_NE(run.standardError.find(row.causeContains), std::string::npos) << run.standardError;
       EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << "one line";

@@ -10,10 +10,14 @@
 #include <atomic>
 #include <thread>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "debuglog/debug_log.h"
 #include "debuglog/debug_log_probe.h"
+#include "debuglog/mirror_settings.h"
+#include "platform/socket.h"
 #include "log_test_support.h"
 
 namespace {
@@ -243,6 +247,53 @@ TEST_F(Mirrors, AFloodingClientIsHeldBackAndStillSeenLeaving) {
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
   close(flooder);
   EXPECT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 1)) << "the client's leaving is seen";
+}
+
+TEST(MirrorSettings, LoopbackOnPorts23And24UnlessTheEnvironmentSaysOtherwise) {
+  using platform::ListenScope;
+  const struct {
+    const char* listen;  // nullptr: unset
+    const char* textPort;
+    const char* dataPort;
+    ListenScope scope;
+    std::uint16_t text, data;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, ListenScope::Loopback, 23, 24},
+      {"any", nullptr, nullptr, ListenScope::AnyInterface, 23, 24},
+      {"yes", nullptr, nullptr, ListenScope::Loopback, 23, 24},  // only "any" opens them up
+      {nullptr, "5000", "0", ListenScope::Loopback, 5000, 0},
+      {nullptr, "70000", "x", ListenScope::Loopback, 23, 24},    // not a port: the default
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.listen ? c.listen : "-") + " " + (c.textPort ? c.textPort : "-"));
+    std::vector<std::unique_ptr<logtest::ScopedEnv>> env;
+    unsetenv("VELTRONA_LOG_LISTEN");
+    unsetenv("VELTRONA_LOG_TEXT_PORT");
+    unsetenv("VELTRONA_LOG_DATA_PORT");
+    if (c.listen) env.push_back(std::make_unique<logtest::ScopedEnv>("VELTRONA_LOG_LISTEN", c.listen));
+    if (c.textPort) env.push_back(std::make_unique<logtest::ScopedEnv>("VELTRONA_LOG_TEXT_PORT", c.textPort));
+    if (c.dataPort) env.push_back(std::make_unique<logtest::ScopedEnv>("VELTRONA_LOG_DATA_PORT", c.dataPort));
+    MirrorSettings settings = MirrorSettingsFromEnvironment();
+    EXPECT_EQ(settings.scope, c.scope);
+    EXPECT_EQ(settings.textPort, c.text);
+    EXPECT_EQ(settings.dataPort, c.data);
+  }
+}
+
+TEST(MirrorSettings, ListenersBindTheAddressTheirScopeNames) {
+  const struct {
+    platform::ListenScope scope;
+    std::uint32_t address;
+  } cases[] = {{platform::ListenScope::Loopback, INADDR_LOOPBACK}, {platform::ListenScope::AnyInterface, INADDR_ANY}};
+  for (const auto& c : cases) {
+    platform::SocketHandle listener = platform::kNoSocket;
+    ASSERT_EQ(platform::ListenTcp(c.scope, 0, listener), 0);
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(getsockname(static_cast<int>(listener), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    EXPECT_EQ(ntohl(bound.sin_addr.s_addr), c.address);
+    platform::CloseSocket(listener);
+  }
 }
 
 }  // namespace

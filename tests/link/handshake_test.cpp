@@ -26,6 +26,8 @@ TEST_F(LinkOnSim, HandshakeOutcomes) {
       {"first byte not FE", sim::Bytes{0xFD, 1, 5, 11, 0xFF}, false, -8,
        "~COM_SynchroniseBootloader() data- or format-error"},
       {"33 bytes", Repeat(0x55, 33), false, -5, "~COM_SynchroniseBootloader() to much bytes received (33)"},
+      {"32 bytes fit the buffer", Repeat(0x55, 32), false, -7,
+       "~COM_SynchroniseBootloader() wrong number of byte received (32)"},
       {"any middle bytes", sim::Bytes{0xFE, 0xFE, 0xFF, 0x00, 0xFF}, false, 0, ""},
   };
   for (const auto& c : cases) {
@@ -93,6 +95,21 @@ TEST(Handshake, TheAnswerWindowFitsTheAnswerOnTheLine) {
     int windowMs;
   } cases[] = {{921600, 50}, {115200, 50}, {2400, 50}, {1200, 75}, {600, 125}, {300, 225}, {110, 571}};
   for (const auto& c : cases) EXPECT_EQ(HandshakeAnswerWaitMs(c.baud), c.windowMs) << c.baud;
+}
+
+TEST_F(LinkOnSim, AnAnswerCountsOnlyWithinTheAnswerWindow) {
+  const struct {
+    int answerDelayMs;
+    int expected;
+  } cases[] = {{25, 0}, {120, -4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answerDelayMs);
+    TearDown();
+    SetUp();
+    StartSim({.answerDelayMs = c.answerDelayMs});
+    ASSERT_EQ(Link().COM_Open(kSimPort, 115200, 0, 8, 0), 0);
+    EXPECT_EQ(Link().COM_SynchroniseBootloader(), c.expected) << Link().LastFailure();
+  }
 }
 
 TEST_F(LinkOnSim, SlowRatesConnectAtTheFirstAttempt) {

@@ -30,7 +30,8 @@ struct SimOptions {
   int paceBaud = 0;            // 0: bytes move as fast as the pty allows
   // Faults to rehearse with; 0 leaves each off.
   int vanishAfterRequests = 0;  // the device and its port go once this many requests came
-  int vanishAfterFrames = 0;    // ... once this many frames came (resends included)
+  std::optional<int> vanishAfterFrames{};  // ... once this many frames came after the
+                                           // handshake (0: right after it), resends included
   bool logBytes = false;       // every byte and event to stderr
 };
 
@@ -67,6 +68,10 @@ class BootloaderSim {
   int ToolCloses() const;  // times it closed it again
   bool ToolConnected() const;
   bool Vanished() const;   // the port went away as a fault asked
+  // Pauses of the tool shorter than the bootloader needs, one line each:
+  // between two handshake requests (the answer window), after the
+  // confirmation, and after each frame.
+  std::vector<std::string> TimingViolations() const;
 
   // Blocks until `pred` holds or `max` passes; `pred` is re-evaluated after
   // every change the simulator makes and after Wake(). Never call it with the
@@ -123,6 +128,12 @@ class BootloaderSim {
   int toolOpens_ = 0;
   int toolCloses_ = 0;
   bool vanished_ = false;
+  std::vector<platform::Clock::duration> requestGaps_, confirmPauses_, frameGaps_;
+  // When the tool's last request, confirmation and whole frame came.
+  std::optional<platform::Clock::time_point> lastRequestAt_, lastConfirmAt_, lastFrameEndAt_;
+
+  void CheckTiming(std::uint8_t byte, bool confirmedBefore, std::size_t framesBefore, bool frameStarts,
+                   platform::Clock::time_point at);  // call with mutex_ held
 };
 
 }  // namespace sim

@@ -69,7 +69,14 @@ Outcome
 Faults to rehearse with
   --vanish-after-requests N   the device and its port vanish (as an adapter
                         pulled out) once N handshake requests came
-  --vanish-after-frames N     ... once N frames came, resends included
+  --vanish-after-frames N     ... once N frames came after the handshake
+                        (0: right after it), resends included
+
+Timing (always reported on stderr)
+  --check-timing        a pause of the tool shorter than the bootloader needs
+                        fails the run with exit code 8: less than 50 ms
+                        between two requests, 25 ms after the confirmation,
+                        10 ms after a frame
 
 Other
   --pace BAUD           send and receive at the pace of a real line at BAUD
@@ -81,7 +88,7 @@ Exit codes
   0 success   1 bad command line   2 pty, link or file failure
   3 image differs from the expectation   4 the tool closed the port before
   the image was complete   5 timeout   6 interrupted by a signal
-  7 the device vanished as asked
+  7 the device vanished as asked   8 with --check-timing: a pause too short
 
 Examples
   veltrona-sim --com 7 --expect-file update.enc
@@ -102,6 +109,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     }
     if (option == "--log") {
       line.sim.logBytes = true;
+      continue;
+    }
+    if (option == "--check-timing") {
+      line.checkTiming = true;
       continue;
     }
     if (option == "--no-answer") {
@@ -167,10 +178,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (option == "--timeout") {
       if (!(n = number(1, 86400))) return std::nullopt;
       line.timeoutSeconds = static_cast<int>(*n);
-    } else if (option == "--vanish-after-requests" || option == "--vanish-after-frames") {
+    } else if (option == "--vanish-after-requests") {
       if (!(n = number(1, 1000000))) return std::nullopt;
-      (option == "--vanish-after-requests" ? line.sim.vanishAfterRequests : line.sim.vanishAfterFrames) =
-          static_cast<int>(*n);
+      line.sim.vanishAfterRequests = static_cast<int>(*n);
+    } else if (option == "--vanish-after-frames") {
+      if (!(n = number(0, 1000000))) return std::nullopt;
+      line.sim.vanishAfterFrames = static_cast<int>(*n);
     } else if (option == "--pace") {
       if (!(n = number(1, 100000000))) return std::nullopt;
       line.sim.paceBaud = static_cast<int>(*n);

@@ -28,6 +28,7 @@ enum ExitCode {
   kTimedOut = 5,
   kInterrupted = 6,
   kVanished = 7,
+  kTimingViolated = 8,
 };
 
 // After the image is complete the tool closes the port; this is how long we
@@ -143,6 +144,11 @@ int main(int argc, char** argv) {
   sim::ImageCheck check = sim::CheckImage(line->expectation, accepted);
   if (interrupted) return Fail(kInterrupted, "interrupted; " + check.text);
   if (sim.Vanished()) return Fail(kVanished, "the device vanished as asked; " + check.text);
+  const std::vector<std::string> violations = sim.TimingViolations();
+  for (const std::string& violation : violations) std::fprintf(stderr, "veltrona-sim: timing: %s\n", violation.c_str());
+  if (line->checkTiming && !violations.empty() && check.verdict != sim::ImageVerdict::kMismatch) {
+    return Fail(kTimingViolated, std::to_string(violations.size()) + " timing violation(s); " + check.text);
+  }
   switch (check.verdict) {
     case sim::ImageVerdict::kComplete:
       std::fprintf(stderr, "veltrona-sim: %s\n", check.text.c_str());
