@@ -23,11 +23,11 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace
 
-std::string PortFailureText(const BatchParameters& parameters, const CCommunication_COM& link) {
-  if (parameters.port < 1 || parameters.port > 64) {
+std::string PortFailureText(const BatchParameters& parameters, const CCommunication_COM& link, int openResult) {
+  if (openResult == -1) {
     return "port number " + std::to_string(parameters.port) + " is not one of 1 to 64 (give /C:3 for COM3)";
   }
-  if (link.LastFailure().find("parameter error") != std::string::npos) {
+  if (openResult <= -2 && openResult >= -5) {
     return "baud rate " + std::to_string(parameters.baud) +
            " is not supported; use one of 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, "
            "57600, 115200, 128000, 230400, 256000, 460800, 921600";
@@ -37,7 +37,7 @@ std::string PortFailureText(const BatchParameters& parameters, const CCommunicat
            std::to_string(parameters.port) + " in " + platform::ComPortMapFolder();
   }
   const int error = link.LastSystemError();
-  if (link.LastFailure().find("SetCommState") != std::string::npos) {
+  if (openResult <= -7) {
     return "cannot apply the line settings to " + Port(parameters, link) + ": " + SystemText(error);
   }
   std::string text = "cannot open " + Port(parameters, link) + ": " + SystemText(error);

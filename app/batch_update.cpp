@@ -85,8 +85,8 @@ BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, Ba
   BatchObserver& watch = observer ? *observer : silent;
   CCommunication_COM link(log);
 
-  if (link.COM_Open(parameters.port, parameters.baud, 0, 8, 0) != 0) {
-    return {kBatchPortFailed, PortFailureText(parameters, link)};
+  if (int openResult = link.COM_Open(parameters.port, parameters.baud, 0, 8, 0); openResult != 0) {
+    return {kBatchPortFailed, PortFailureText(parameters, link, openResult)};
   }
 
   // The operator power-cycles the device for the handshake; a file that

@@ -44,8 +44,29 @@ std::string WriteFile(const std::string& folder, const std::string& text) {
 
 const std::string kGoodUpdate = "0003AABBCC0002DDEE";
 
+void RunRows(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::SimulatedDevice device(row.device);
+    ASSERT_TRUE(device.Ready());
+    std::string file = WriteFile(device.PortMap().Folder(), row.updateText);
+    std::vector<std::string> arguments = {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:10"};
+    arguments.insert(arguments.end(), row.extraArguments.begin(), row.extraArguments.end());
+
+    VeltronaRun run = RunVeltrona(arguments);
+    EXPECT_EQ(run.status, ShellStatus(row.exitCode)) << run.standardError;
+    if (row.exitCode == 0) {
+      EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(device.Sim().TimingViolations(), std::vector<std::string>{}) << "the pauses the bootloader needs";
+    } else {
+      EXPECT_NE(run.standardError.find(row.causeContains), std::string::npos) << run.standardError;
+      EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << "one line";
+    }
+  }
+}
+
 TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
-  const Row rows[] = {
+  const std::vector<Row> rows = {
       {"success", {}, kGoodUpdate, {}, 0, ""},
       {"refused baud rate", {}, kGoodUpdate, {"/B:250000"}, -1, "baud rate 250000 is not supported"},
       {"921600 baud", {}, kGoodUpdate, {"/B:921600"}, 0, ""},
@@ -69,24 +90,23 @@ TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
       {"a late reply for frame 0 arrives with the reply to its resend", {.responseScript = "d2800:11 11,-,-,-,-,-"},
        kGoodUpdate, {}, -8, "too many errors"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    test_support::SimulatedDevice device(row.device);
-    ASSERT_TRUE(device.Ready());
-    std::string file = WriteFile(device.PortMap().Folder(), row.updateText);
-    std::vector<std::string> arguments = {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:10"};
-    arguments.insert(arguments.end(), row.extraArguments.begin(), row.extraArguments.end());
+  RunRows(rows);
+}
 
-    VeltronaRun run = RunVeltrona(arguments);
-    EXPECT_EQ(run.status, ShellStatus(row.exitCode)) << run.standardError;
-    if (row.exitCode == 0) {
-      EXPECT_EQ(run.standardError, "");
-      EXPECT_EQ(device.Sim().TimingViolations(), std::vector<std::string>{}) << "the pauses the bootloader needs";
-    } else {
-      EXPECT_NE(run.standardError.find(row.causeContains), std::string::npos) << run.standardError;
-      EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << "one line";
-    }
-  }
+TEST(EndToEnd, FaultsOnTheLineNeverEndInSuccessOrAHang) {
+  const std::vector<Row> rows = {
+      // FF is never a response: the device's replies get through the storm.
+      {"a storm of FF", {.stormByte = 0xFF}, kGoodUpdate, {}, 0, ""},
+      // The storm alone: not one byte of it may count as an acceptance.
+      {"a storm of FF, no reply", {.responseScript = "-,-,-,-", .stormByte = 0xFF}, kGoodUpdate, {}, -8,
+       "too many errors"},
+      {"a storm of 00, no reply", {.responseScript = "-,-,-,-", .stormByte = 0x00}, kGoodUpdate, {}, -8,
+       "too many errors"},
+      {"power cycled after the first frame", {.powerCycleAfterFrames = 1}, kGoodUpdate, {}, -8, "too many errors"},
+      {"every reply twice", {.doubleReply = true}, kGoodUpdate, {}, 0, ""},
+      {"every reply 1 s late, within the deadline", {.lateReplyMs = 1000}, kGoodUpdate, {}, 0, ""},
+  };
+  RunRows(rows);
 }
 
 TEST(EndToEnd, PortsThatCannotBeOpened) {

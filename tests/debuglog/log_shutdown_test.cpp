@@ -34,11 +34,12 @@ TEST(Shutdown, ABlockedOutputDelaysTheEndByAtMostAboutOneAndAHalfSeconds) {
   logtest::TempDir dir;
   auto log = logtest::MakeLog(dir);
   log->EnableOutputs(true, false, false, false);
-  const std::string text(1000, 'z');
-  for (int i = 0; i < 1000; ++i) log->LogText(1, text.c_str(), 9);
-  // The worker stalls in an entry, as in a write to a hung network drive.
+  // The worker stalls in its first entry, as in a write to a hung network
+  // drive.
   std::unique_lock stalled = DebugLogProbe::StallWorker(*log);
   ASSERT_TRUE(stalled.owns_lock());
+  const std::string text(1000, 'z');
+  for (int i = 0; i < 1000; ++i) log->LogText(1, text.c_str(), 9);
   ASSERT_GT(DebugLogProbe::QueueCount(*log), 0);
 
   const auto start = Clock::now();

@@ -105,11 +105,11 @@ TEST_F(LinkOnSim, KeepsThePausesTheBootloaderNeeds) {
 }
 
 TEST_F(LinkOnSim, AFailedWriteEndsTheTransferAndClosesThePort) {
-  // The device vanishes right after the handshake: the first frame cannot
-  // be written.
-  StartSim({.vanishAfterFrames = 0});
+  // The device is unplugged right after the handshake: the first frame
+  // cannot be written.
+  StartSim();
   Connect();
-  EXPECT_TRUE(sim_->WaitUntil([&] { return sim_->Vanished(); }, std::chrono::seconds(5)));
+  sim_.reset();
   EXPECT_EQ(Link().COM_UpdateAVR(UpdateFile("0001AA"), nullptr), -7) << Link().LastFailure();
   EXPECT_EQ(Link().LastFailure(), "~COM_UpdateAVR() error 5 in WriteFile()");
   EXPECT_FALSE(Link().IsOpen());

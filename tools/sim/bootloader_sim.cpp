@@ -121,6 +121,12 @@ void BootloaderSim::Serve() {
     pollfd fds[3] = {{wakeFd_, POLLIN, 0},
                      {openWatchFd_, POLLIN, 0},
                      {masterFd_, static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0)), 0}};
+    bool storming = false;
+    {
+      std::lock_guard lock(mutex_);
+      storming = Storming();
+    }
+    if (storming) fds[2].events |= POLLOUT;
     std::optional<Clock::duration> timeout;
     if (!writeBlocked_ && !outbox_.empty()) timeout = SendTime(outbox_.front()) - Clock::now();
     timespec until = timeout ? ToTimespec(*timeout) : timespec{};
@@ -148,7 +154,29 @@ void BootloaderSim::Serve() {
       break;
     }
     if (!writeBlocked_) SendDue();
+    if (storming && (fds[2].revents & POLLOUT)) SendStorm();
   }
+}
+
+bool BootloaderSim::Storming() const {
+  return (options_.stormByte || options_.noise) && protocol_ && protocol_->Confirmed();
+}
+
+void BootloaderSim::SendStorm() {
+  std::uint8_t chunk[4096];
+  for (std::uint8_t& byte : chunk) {
+    if (options_.stormByte) {
+      byte = *options_.stormByte;
+    } else {
+      noiseState_ = noiseState_ * 1103515245u + 12345u;  // the same noise on every run
+      byte = static_cast<std::uint8_t>(noiseState_ >> 16);
+    }
+  }
+  ssize_t n = ::write(masterFd_, chunk, sizeof chunk);
+  if (n <= 0) return;
+  std::lock_guard lock(mutex_);
+  sent_.insert(sent_.end(), chunk, chunk + n);
+  Changed();
 }
 
 namespace {
@@ -159,7 +187,7 @@ namespace {
 // margins, and the median of all gaps of a kind rather than the shortest.
 // A tool that skips a pause shows gaps near 0 throughout.
 constexpr auto kLeastGapBetweenRequests = std::chrono::milliseconds(40);
-constexpr auto kLeastPauseAfterConfirmation = std::chrono::milliseconds(10);
+constexpr auto kLeastPauseAfterConfirmation = std::chrono::milliseconds(5);
 constexpr auto kLeastPauseAfterFrame = std::chrono::milliseconds(5);
 
 std::string Milliseconds(Clock::duration d) {
@@ -301,6 +329,21 @@ void BootloaderSim::Consume(const std::uint8_t* data, std::size_t count) {
     Reaction reaction = protocol_->OnByte(data[i]);
     CheckTiming(data[i], confirmedBefore, framesBefore, frameStarts, now);
     if (!reaction.note.empty()) Log(reaction.note);
+    if (protocol_->ReceivedFrames().size() > framesBefore) {
+      // Replies to a frame, with the faults asked for.
+      if (reaction.delayMs) *reaction.delayMs += options_.lateReplyMs;
+      if (options_.doubleReply) {
+        const Bytes once = reaction.bytes;
+        reaction.bytes.insert(reaction.bytes.end(), once.begin(), once.end());
+      }
+      if (!poweredCycled_ && options_.powerCycleAfterFrames > 0 &&
+          protocol_->ReceivedFrames().size() >= static_cast<std::size_t>(options_.powerCycleAfterFrames)) {
+        poweredCycled_ = true;
+        reaction.bytes.clear();  // switched off before it could answer
+        protocol_->PowerCycle();
+        Log("power cycle after " + std::to_string(options_.powerCycleAfterFrames) + " frame(s), as asked");
+      }
+    }
     if (!reaction.bytes.empty()) {
       Schedule(rxLineFreeAt_ + std::chrono::milliseconds(reaction.delayMs.value_or(0)), reaction.bytes);
     }

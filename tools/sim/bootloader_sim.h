@@ -32,6 +32,13 @@ struct SimOptions {
   int vanishAfterRequests = 0;  // the device and its port go once this many requests came
   std::optional<int> vanishAfterFrames{};  // ... once this many frames came after the
                                            // handshake (0: right after it), resends included
+  int lateReplyMs = 0;          // every frame's reply goes out this much later
+  bool doubleReply = false;     // every frame's reply goes out twice
+  int powerCycleAfterFrames = 0;  // switched off and on once this many frames came
+  // From the confirmation on, bytes without end, as fast as the tool takes
+  // them: one byte over and over (a storm of FF or 00), or noise.
+  std::optional<std::uint8_t> stormByte{};
+  bool noise = false;
   bool logBytes = false;       // every byte and event to stderr
 };
 
@@ -116,6 +123,10 @@ class BootloaderSim {
   // Serve thread only.
   std::deque<PendingByte> outbox_;
   bool writeBlocked_ = false;
+  bool poweredCycled_ = false;
+  std::uint32_t noiseState_ = 0x12345678;
+  bool Storming() const;   // call with mutex_ held
+  void SendStorm();
   platform::Clock::time_point rxLineFreeAt_{};
   platform::Clock::time_point txLineFreeAt_{};
 

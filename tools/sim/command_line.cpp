@@ -71,6 +71,13 @@ Faults to rehearse with
                         pulled out) once N handshake requests came
   --vanish-after-frames N     ... once N frames came after the handshake
                         (0: right after it), resends included
+  --late MS             every frame's reply goes out MS ms late
+  --double-reply        every frame's reply goes out twice
+  --power-cycle-after-frames N  switched off and on once N frames came: the
+                        Nth frame gets no reply, the device waits for 0xF0
+  --storm BYTE          from the confirmation on, send BYTE (e.g. FF or 00)
+                        without end, as fast as the tool takes it
+  --noise               ... the same with random bytes
 
 Timing (always reported on stderr)
   --check-timing        a pause of the tool shorter than the bootloader needs
@@ -115,6 +122,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       line.checkTiming = true;
       continue;
     }
+    if (option == "--double-reply" || option == "--noise") {
+      (option == "--noise" ? line.sim.noise : line.sim.doubleReply) = true;
+      continue;
+    }
     if (option == "--no-answer") {
       line.sim.silentHandshake = true;
       continue;
@@ -123,7 +134,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                                                 "--minor",  "--device-id",    "--answer",       "--answer-delay",
                                                 "--script", "--expect-bytes", "--expect-file",  "--image-out",
                                                 "--timeout", "--pace", "--vanish-after-requests",
-                                                "--vanish-after-frames"};
+                                                "--vanish-after-frames", "--late", "--power-cycle-after-frames",
+                                                "--storm"};
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) == std::end(kValueOptions)) {
       error = "unknown option " + option + " (see --help)";
       return std::nullopt;
@@ -184,6 +196,19 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (option == "--vanish-after-frames") {
       if (!(n = number(0, 1000000))) return std::nullopt;
       line.sim.vanishAfterFrames = static_cast<int>(*n);
+    } else if (option == "--late") {
+      if (!(n = number(0, 3600000))) return std::nullopt;
+      line.sim.lateReplyMs = static_cast<int>(*n);
+    } else if (option == "--power-cycle-after-frames") {
+      if (!(n = number(1, 1000000))) return std::nullopt;
+      line.sim.powerCycleAfterFrames = static_cast<int>(*n);
+    } else if (option == "--storm") {
+      std::optional<std::vector<std::uint8_t>> byte = ParseHexByteList(value);
+      if (!byte || byte->size() != 1) {
+        error = "--storm: expected one hex byte, e.g. FF";
+        return std::nullopt;
+      }
+      line.sim.stormByte = byte->front();
     } else if (option == "--pace") {
       if (!(n = number(1, 100000000))) return std::nullopt;
       line.sim.paceBaud = static_cast<int>(*n);
