@@ -185,6 +185,9 @@ TEST_F(Mirrors, AllOffClosesListenersAndClients) {
   log->EnableOutputs(false, false, false, false);
   EXPECT_TRUE(client.SeesEndOfStream());
   EXPECT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kData, 0, std::chrono::milliseconds(0)));
+  // A closed listener lives on while the worker's wait still holds it; once
+  // the worker has come round, it is gone.
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
   LoopbackClient late;
   EXPECT_FALSE(late.Connect(dataPort));
 }
