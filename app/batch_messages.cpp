@@ -2,8 +2,10 @@
 
 #include "app/batch_update.h"
 #include "link/communication_com.h"
+#include "link/update_file.h"
 #include "platform/com_ports.h"
 #include "platform/system_error.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -19,24 +21,29 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace
 
-std::string PortFailureText(const BatchParameters& parameters, const CCommunication_COM& link) {
-  if (parameters.port < 1 || parameters.port > 64) {
+std::string PortFailureText(const BatchParameters& parameters, const CCommunication_COM& link, int openResult) {
+  if (openResult == -1) {
     return "port number " + std::to_string(parameters.port) + " is not one of 1 to 64 (give /C:3 for COM3)";
   }
-  if (link.LastFailure().find("parameter error") != std::string::npos) {
+  if (openResult <= -2 && openResult >= -5) {
     return "baud rate " + std::to_string(parameters.baud) +
            " is not supported; use one of 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, "
-           "57600, 115200, 128000, 256000";
+           "57600, 115200, 128000, 230400, 256000, 460800, 921600";
   }
   if (!link.IsOpen() && link.DevicePath().empty()) {
     return "COM" + std::to_string(parameters.port) + " has no device: map it with a link named com" +
            std::to_string(parameters.port) + " in " + platform::ComPortMapFolder();
   }
   const int error = link.LastSystemError();
-  if (link.LastFailure().find("SetCommState") != std::string::npos) {
+  if (openResult <= -7) {
     return "cannot apply the line settings to " + Port(parameters, link) + ": " + SystemText(error);
   }
   return "cannot open " + Port(parameters, link) + ": " + SystemText(error) + platform::PortOpenAdvice(error);
+}
+
+std::string PortVanishedText(const BatchParameters& parameters, const CCommunication_COM& link) {
+  return "the port " + Port(parameters, link) + " vanished while waiting for the bootloader: " +
+         SystemText(link.LastSystemError()) + " [" + link.LastFailure() + "]";
 }
 
 std::string NoHandshakeText(const BatchParameters& parameters, const CCommunication_COM& link) {
@@ -57,6 +64,28 @@ std::string FileUnreadableText(const BatchParameters& parameters, int systemErro
 std::string FileTooShortText(const BatchParameters& parameters, long long length) {
   return "the update file " + Quoted(parameters.file) + " holds " + std::to_string(length) +
          " bytes; an update needs at least 2";
+}
+
+std::string FileReadFailedText(const BatchParameters& parameters, int systemError) {
+  return "cannot read the update file " + Quoted(parameters.file) + ": " +
+         (systemError ? SystemText(systemError) : std::string("it ended early"));
+}
+
+std::string MalformedFileText(const BatchParameters& parameters, const UpdateFileLoad& load) {
+  std::string defect;
+  if (load.outcome == UpdateFileLoad::Outcome::OddLength) {
+    defect = "its size is odd (" + std::to_string(load.length) + " bytes)";
+  } else if (load.check.defect == ImageCheck::Defect::NonHexCharacter) {
+    defect = "no hexadecimal digit at file offset " + std::to_string(load.check.offset);
+  } else {
+    defect = "format error (length " + std::to_string(load.check.payloadLength) + ") in the frame at image offset " +
+             std::to_string(load.check.offset);
+  }
+  return "the update file " + Quoted(parameters.file) + " is not a valid update: " + defect + "; nothing was sent";
+}
+
+std::string StoppedBySignalText(int signal) {
+  return "stopped by " + platform::TerminationSignalName(signal) + "; the port was closed and released";
 }
 
 std::string TransferFailureText(int code, const BatchParameters& parameters, const CCommunication_COM& link) {

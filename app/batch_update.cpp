@@ -4,8 +4,11 @@
 
 #include "app/batch_messages.h"
 #include "link/communication_com.h"
+#include "link/update_file.h"
 #include "platform/clock.h"
 #include "platform/read_only_file.h"
+#include "platform/serial_port.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -27,11 +30,40 @@ class ObserverProgress : public ProgressSink {
 };
 
 platform::Clock::time_point HandshakeDeadline(int timeoutSeconds) {
-  int seconds = (timeoutSeconds == 0 || timeoutSeconds > kLongestWaitSeconds) ? kLongestWaitSeconds : timeoutSeconds;
-  return platform::Clock::now() + std::chrono::seconds(seconds);
+  return platform::Clock::now() + HandshakeWaitingTime(timeoutSeconds);
+}
+
+// Opens, measures, decodes and checks the whole update file.
+BatchOutcome CheckUpdateFile(const BatchParameters& parameters) {
+  UpdateImage image;
+  const UpdateFileLoad load = LoadUpdateFile(parameters.file, image);
+  using Outcome = UpdateFileLoad::Outcome;
+  if (load.outcome == Outcome::CannotOpen) {
+    return {kBatchFileUnreadable, FileUnreadableText(parameters, load.systemError)};
+  }
+  if (load.length < 2) return {kBatchFileTooShort, FileTooShortText(parameters, load.length)};
+  switch (load.outcome) {
+    case Outcome::Ok: return {};
+    case Outcome::OddLength:
+    case Outcome::Malformed: return {kBatchFileMalformed, MalformedFileText(parameters, load)};
+    case Outcome::ReadFailed: return {kBatchTransferReadFailed, FileReadFailedText(parameters, load.systemError)};
+    default: return {kBatchOtherFailure, FileReadFailedText(parameters, load.systemError)};
+  }
+}
+
+// A termination request: the port closes as the link object goes.
+BatchOutcome StoppedOutcome(BatchObserver& watch) {
+  watch.Finished();
+  const int signal = platform::TerminationRequested();
+  return {kBatchStoppedBySignalBase + signal, StoppedBySignalText(signal)};
 }
 
 }  // namespace
+
+std::chrono::seconds HandshakeWaitingTime(int timeoutSeconds) {
+  return std::chrono::seconds(
+      (timeoutSeconds == 0 || timeoutSeconds > kLongestWaitSeconds) ? kLongestWaitSeconds : timeoutSeconds);
+}
 
 int MapTransferResult(int transferResult, bool notValidDevice) {
   switch (transferResult) {
@@ -53,16 +85,28 @@ BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, Ba
   BatchObserver& watch = observer ? *observer : silent;
   CCommunication_COM link(log);
 
-  if (link.COM_Open(parameters.port, parameters.baud, 0, 8, 0) != 0) {
-    return {kBatchPortFailed, PortFailureText(parameters, link)};
+  if (int openResult = link.COM_Open(parameters.port, parameters.baud, 0, 8, 0); openResult != 0) {
+    return {kBatchPortFailed, PortFailureText(parameters, link, openResult)};
   }
+
+  // The operator power-cycles the device for the handshake; a file that
+  // cannot be sent is found before that, not after.
+  if (BatchOutcome refusal = CheckUpdateFile(parameters); refusal.code != kBatchOk) return refusal;
 
   const auto deadline = HandshakeDeadline(parameters.timeout);
   for (;;) {
     auto left = std::chrono::ceil<std::chrono::seconds>(deadline - platform::Clock::now()).count();
     watch.WaitingForBootloader(left > 0 ? static_cast<int>(left) : 0);
     if (link.COM_SynchroniseBootloader() == 0) break;
+    if (platform::TerminationRequested()) return StoppedOutcome(watch);
+    // A port that has gone answers every attempt at once with the same
+    // error; waiting out the deadline would only hide it.
+    if (platform::IsDeviceGone(link.LastSystemError())) {
+      watch.Finished();
+      return {kBatchPortFailed, PortVanishedText(parameters, link)};
+    }
     platform::SleepUntil(platform::Clock::now() + std::chrono::milliseconds(kPauseBetweenAttemptsMs));
+    if (platform::TerminationRequested()) return StoppedOutcome(watch);
     if (platform::Clock::now() > deadline) {
       watch.Finished();
       return {kBatchNoHandshake, NoHandshakeText(parameters, link)};
@@ -84,6 +128,7 @@ BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, Ba
 
   ObserverProgress progress(watch);
   int transferResult = link.COM_UpdateAVR(parameters.file, &progress);
+  if (platform::TerminationRequested()) return StoppedOutcome(watch);
   watch.Finished();
   int code = MapTransferResult(transferResult, link.m_bNotValidDevice);
   return {code, code == kBatchOk ? std::string() : TransferFailureText(code, parameters, link)};

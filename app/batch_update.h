@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "app/command_line.h"
@@ -21,6 +22,9 @@ enum BatchResult : int {
   kBatchOtherFailure = -10,
   kBatchFileNameTooShort = -11,
   kBatchNotReady = -99,
+  // Stopped by a termination signal: 128 plus its number, as a shell
+  // reports a process that a signal ended (SIGINT 130, SIGTERM 143).
+  kBatchStoppedBySignalBase = 128,
 };
 
 // Follows an unattended update for a person at a terminal; all optional.
@@ -41,6 +45,10 @@ struct BatchOutcome {
 // waiting time is over, checks the file and transfers it. The port is closed
 // on every way out.
 BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, BatchObserver* observer);
+
+// How long the handshake is repeated for /T:`timeoutSeconds`: 0 and values
+// above 300 mean 300 s; a negative value gives one attempt.
+std::chrono::seconds HandshakeWaitingTime(int timeoutSeconds);
 
 // The exit code for a transfer's result and the not-a-valid-device flag.
 int MapTransferResult(int transferResult, bool notValidDevice);

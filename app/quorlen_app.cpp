@@ -10,6 +10,7 @@
 #include "app/usage.h"
 #include "app/window_entry.h"
 #include "platform/terminal.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ bool IsOnly(const std::string& commandLine, std::initializer_list<const char*> w
 }  // namespace
 
 int CQuorlenApp::Run(int argc, char** argv) {
+  // A calling script that stopped reading our output must still get the
+  // exit code, not a death by SIGPIPE.
+  platform::IgnoreBrokenPipes();
   m_nExitCode = InitInstance(argc, argv);
   return m_nExitCode;
 }
@@ -66,6 +70,9 @@ int CQuorlenApp::RunUnattended(const std::string& commandLine) {
     std::fputs("Dateiname zu kurz oder unvollständig!\n", stderr);
     return kBatchFileNameTooShort;
   }
+  // Ctrl+C or a kill stops the update at its next wait; the port is closed
+  // and released and the log drained before the process ends.
+  platform::CatchTerminationRequests();
   TerminalProgress terminal(stderr);
   BatchOutcome outcome =
       BatchUpdate(m_debugLog, parameters, platform::StandardErrorIsTerminal() ? &terminal : nullptr);

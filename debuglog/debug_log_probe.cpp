@@ -39,3 +39,8 @@ bool DebugLogProbe::WaitForMirrorState(C_Debug_Log& log, bool textMirror, int st
 std::uint16_t DebugLogProbe::MirrorPort(C_Debug_Log& log, bool textMirror) {
   return log.m_pThread ? log.m_pThread->MirrorPort(textMirror) : 0;
 }
+
+std::unique_lock<std::mutex> DebugLogProbe::StallWorker(C_Debug_Log& log) {
+  if (log.m_pThread == nullptr) return {};
+  return std::unique_lock<std::mutex>(log.m_pThread->m_outputLock);
+}

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 
 #include "debuglog/debug_entry.h"
 #include "debuglog/debug_log.h"
@@ -25,4 +26,9 @@ class DebugLogProbe {
   static bool WaitForMirrorState(C_Debug_Log& log, bool textMirror, int state,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
   static std::uint16_t MirrorPort(C_Debug_Log& log, bool textMirror);
+  // Holds the lock the worker takes to write an entry: the worker stalls as
+  // in a write that never returns, until the lock is released. The worker
+  // stays alive while it waits for the lock, so releasing it after the log
+  // was destroyed is safe.
+  static std::unique_lock<std::mutex> StallWorker(C_Debug_Log& log);
 };

@@ -75,19 +75,20 @@ void C_Debug_Thread::Run() {
 }
 
 void C_Debug_Thread::WaitForWork() {
-  platform::SocketHandle sockets[2];
+  platform::SocketHandle listeners[2] = {platform::kNoSocket, platform::kNoSocket};
+  platform::SocketHandle clients[2] = {platform::kNoSocket, platform::kNoSocket};
   {
     std::lock_guard outputLock(m_outputLock);
-    int count = 0;
+    int index = 0;
     for (TcpMirror* mirror : {&m_textMirror, &m_dataMirror}) {
-      if (mirror->nState == 1) sockets[count++] = mirror->sockListen;
-      if (mirror->nState == 2) sockets[count++] = mirror->sockClient;
+      if (mirror->nState == 1) listeners[index] = mirror->sockListen;
+      if (mirror->nState == 2) clients[index] = mirror->sockClient;
+      ++index;
     }
-    for (int i = count; i < 2; ++i) sockets[i] = platform::kNoSocket;
   }
   // A socket switched off meanwhile only ends the wait early: the next pass
   // looks at the mirrors again under the lock.
-  platform::WaitForActivity(m_control->wake, sockets, 2);
+  platform::WaitForActivity(m_control->wake, listeners, 2, clients, 2);
   // Cleared before the next look at the queue, so a wake-up for an entry
   // appended after that look stays pending; a busy worker makes no system
   // call for it.

@@ -28,6 +28,8 @@
 // both are needed, m_outputLock comes first. The switches, the highest level
 // and the data format are atomics that producers read without a lock.
 class C_Debug_Thread {
+  friend class DebugLogProbe;  // test seam: stalls the worker on m_outputLock
+
  public:
   // Creates the worker and starts its thread. Null when the thread cannot be
   // started. `thread` receives the running thread.

@@ -11,8 +11,15 @@ bool LogFile::Open(const std::string& path) {
   Close();
   // Appending makes every write go to the end, even after someone else
   // extended the file; no seek is needed.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // O_NONBLOCK: opening a named pipe or a device could wait for ever, and
+  // logging must never hold up the update; only a regular file is a log.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   // Exclusive, and without waiting: a log held by another process (or by a
   // second log in this one) is a failure to open, not a reason to hang.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -32,13 +32,11 @@ void C_Debug_Thread::PollMirror(TcpMirror& mirror) {
       SetMirrorState(mirror, 2);
     }
   }
-  if (mirror.nState == 2 && platform::IsReadable(mirror.sockClient)) {
-    // What the client sends is thrown away; its end, or a broken
-    // connection, frees the port for the next client.
-    if (platform::DiscardClientInput(mirror.sockClient) == platform::ClientInput::Closed) {
-      platform::CloseSocket(mirror.sockClient);
-      if (StartListener(mirror) != 0) SetMirrorState(mirror, 0);
-    }
+  // What the client sends is never read; its end, or a broken connection,
+  // frees the port for the next client.
+  if (mirror.nState == 2 && platform::ClientHasLeft(mirror.sockClient)) {
+    platform::CloseSocket(mirror.sockClient);
+    if (StartListener(mirror) != 0) SetMirrorState(mirror, 0);
   }
 }
 

@@ -17,8 +17,10 @@ namespace {
 
 constexpr int kQueueSize = 512;
 
-constexpr std::array<int, 15> kAcceptedBaudRates = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
-                                                     19200, 38400, 56000, 57600, 115200, 128000, 256000};
+// The window offers 230400, 460800 and 921600 too; Linux adapters run them.
+constexpr std::array<int, 18> kAcceptedBaudRates = {110,   300,    600,    1200,   2400,   4800,
+                                                     9600,  14400,  19200,  38400,  56000,  57600,
+                                                     115200, 128000, 230400, 256000, 460800, 921600};
 
 }  // namespace
 
@@ -72,11 +74,8 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
   }
 
   COM_Close();
-  m_nPort = port;
   m_nBaudRate = baudRate;
-  m_nParity = static_cast<int>(parity);
   m_nByteSize = byteSize;
-  m_nStopBits = static_cast<int>(stopBits);
 
   m_strDevicePath = platform::ComPortDevicePath(port);
   int error = m_strDevicePath.empty() ? ENOENT : m_hCom.Open(m_strDevicePath);
@@ -86,15 +85,20 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
   }
   if ((error = m_hCom.SetQueueSizes(kQueueSize, kQueueSize)) != 0) {
     Fail(2, log_source::kLinkText, error, "~COM_Open() SetupComm() = %i", error);
+    COM_Close();
     return -7;
   }
   if ((error = m_hCom.Purge()) != 0) {
     Fail(2, log_source::kLinkText, error, "~COM_Open() PurgeComm() = %i", error);
+    COM_Close();
     return -8;
   }
   platform::LineSettings settings{m_nBaudRate, m_nByteSize, parity, stopBits};
   if ((error = m_hCom.ApplyLineSettings(settings)) != 0) {
+    // Released at once: a port we cannot use must not stay locked against
+    // every other program until the next open.
     Fail(2, log_source::kLinkText, error, "~COM_Open() SetCommState() = %i", error);
+    COM_Close();
     return -9;
   }
   return 0;

@@ -10,6 +10,10 @@
 
 class C_Debug_Log;
 
+// How long one handshake attempt waits for the answer at `baudRate`: 50 ms,
+// or longer where the answer needs more time on the line.
+int HandshakeAnswerWaitMs(int baudRate);
+
 // The link to the device's serial bootloader: one serial port, the handshake
 // and the frame-by-frame update transfer. Every operation returns 0 or a small
 // negative code naming the failure, and logs what it does.
@@ -32,6 +36,9 @@ class CCommunication_COM {
 
   // Sends the update file frame by frame; `progress` may be null.
   int COM_UpdateAVR(std::string path, ProgressSink* progress);
+  // COM_UpdateAVR's result when a termination request (Ctrl+C, a kill) came
+  // during one of its waits: the port is closed and released.
+  static constexpr int kTransferStopped = -11;
 
   bool IsOpen() const { return m_hCom.IsOpen(); }
   // The device path of the last port opened, and the system's error number
@@ -50,13 +57,15 @@ class CCommunication_COM {
   // Waits up to `milliseconds` for a byte from the device, so a response is
   // seen the moment it arrives.
   void WaitForResponse(int milliseconds);
+  // After a wait of the transfer: true, with the port closed, when a
+  // termination request came.
+  bool StoppedOnRequest();
 
   C_Debug_Log& m_log;
   platform::SerialPort m_hCom;
-  int m_nPort = 0;
+  // The line settings of the last open whose arguments passed the checks;
+  // the handshake sizes its answer window by the rate.
   int m_nBaudRate = 115200;
-  int m_nParity = 0;
-  int m_nStopBits = 1;
   int m_nByteSize = 8;
 
   std::string m_strDevicePath;

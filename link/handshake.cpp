@@ -1,5 +1,6 @@
 // One attempt at the bootloader handshake: F0 out, the five-byte answer
 // FE major minor id FF back within 50 ms, F1 out to confirm.
+#include <algorithm>
 #include <array>
 
 #include "link/communication_com.h"
@@ -13,10 +14,22 @@ constexpr std::uint8_t kAnswerFirst = 0xFE;
 constexpr std::uint8_t kAnswerLast = 0xFF;
 constexpr int kAnswerLength = 5;
 constexpr int kReceiveBufferSize = 32;
-constexpr int kAnswerWaitMs = 50;
+constexpr int kShortestAnswerWaitMs = 50;
+constexpr int kAnswerWaitMarginMs = 25;
 constexpr int kAfterConfirmWaitMs = 25;
+constexpr int kBitsPerByteOnTheLine = 10;  // start bit, 8 data bits, stop bit
 
 }  // namespace
+
+int HandshakeAnswerWaitMs(int baudRate) {
+  // The request and the five-byte answer must fit on the line: at 600 baud
+  // they take 100 ms, at 110 baud over half a second. Some drivers report a
+  // write done before its last byte has left, so the request counts too.
+  if (baudRate <= 0) return kShortestAnswerWaitMs;
+  const long long bits = static_cast<long long>(1 + kAnswerLength) * kBitsPerByteOnTheLine;
+  const long long wireMs = (bits * 1000 + baudRate - 1) / baudRate;
+  return std::max(kShortestAnswerWaitMs, static_cast<int>(wireMs) + kAnswerWaitMarginMs);
+}
 
 int CCommunication_COM::COM_SynchroniseBootloader() {
   LogLine(4, log_source::kLinkText, "COM_SynchroniseBootloader()");
@@ -34,7 +47,7 @@ int CCommunication_COM::COM_SynchroniseBootloader() {
 
   // The answer is judged on what has arrived when the pause is over; late
   // bytes are read by the next attempt.
-  WaitPumpingMessages(kAnswerWaitMs);
+  WaitPumpingMessages(HandshakeAnswerWaitMs(m_nBaudRate));
 
   std::array<std::uint8_t, kReceiveBufferSize> received{};
   int count = 0;

@@ -1,15 +1,12 @@
 // The update transfer: decode the file into frames, then send them one by
 // one; the bootloader answers each frame with one byte.
-#include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <new>
 
 #include "link/communication_com.h"
 #include "link/log_sources.h"
-#include "link/update_image.h"
+#include "link/update_file.h"
 #include "platform/clock.h"
-#include "platform/read_only_file.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -23,13 +20,20 @@ constexpr int kPauseAfterFrameMs = 10;
 constexpr int kResponseDeadlineMs = 2500;
 constexpr int kPollPauseMs = 1;
 constexpr int kPauseAfterAcceptMs = 1;
-constexpr int kMaxFailuresInARow = 3;  // the fourth ends the transfer
+constexpr int kMostFailedSendsOfOneFrame = 4;  // the fourth failure in a row ends the transfer
 
 int Percent(std::size_t offset, std::size_t size) {
   return size == 0 ? 0 : static_cast<int>(static_cast<unsigned long long>(offset) * 100 / size);
 }
 
 }  // namespace
+
+bool CCommunication_COM::StoppedOnRequest() {
+  if (!platform::TerminationRequested()) return false;
+  COM_Close();
+  Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - stopped on request");
+  return true;
+}
 
 int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) {
   LogLine(4, log_source::kLinkText, "COM_UpdateAVR(%s)", path.c_str());
@@ -44,46 +48,31 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
   }
 
   UpdateImage image;
-  ImageCheck check;
-  {
-    // Open only for the decoding.
-    platform::ReadOnlyFile file(path);
-    if (!file.IsOpen()) {
-      Fail(4, log_source::kLinkText, file.Error(), "~COM_UpdateAVR() - file in use");
+  const UpdateFileLoad load = LoadUpdateFile(path, image);
+  switch (load.outcome) {
+    case UpdateFileLoad::Outcome::Ok:
+      break;
+    case UpdateFileLoad::Outcome::CannotOpen:
+      Fail(4, log_source::kLinkText, load.systemError, "~COM_UpdateAVR() - file in use");
       return -2;
-    }
-    const long long length = file.Length();
-    if (length % 2 != 0 || length > INT_MAX) {
-      Fail(4, log_source::kLinkSuccess, 0, "~COM_UpdateAVR() - wrong filesize (%lld)", length);
+    case UpdateFileLoad::Outcome::OddLength:
+      Fail(4, log_source::kLinkSuccess, 0, "~COM_UpdateAVR() - wrong filesize (%lld)", load.length);
       return -3;
-    }
-    std::string text;
-    try {
-      text.resize(static_cast<std::size_t>(length));
-      image.bytes.reserve(text.size() / 2 + 1);
-    } catch (const std::bad_alloc&) {
-      Fail(4, log_source::kLinkText, ENOMEM, "~COM_UpdateAVR() - no heap memory available");
+    case UpdateFileLoad::Outcome::NoMemory:
+      Fail(4, log_source::kLinkText, load.systemError, "~COM_UpdateAVR() - no heap memory available");
       return -4;
-    }
-    if (!file.ReadAll(text)) {
-      Fail(4, log_source::kLinkText, file.Error(), "~COM_UpdateAVR() - file read error (%i)", file.Error());
+    case UpdateFileLoad::Outcome::ReadFailed:
+      Fail(4, log_source::kLinkText, load.systemError, "~COM_UpdateAVR() - file read error (%i)", load.systemError);
       return -5;
-    }
-    check = DecodeHexText(text, image);
-  }
-
-  // Half an update leaves the device without working firmware, so the whole
-  // image is checked before the first frame goes out.
-  if (check.ok()) check = CheckAllFrames(image);
-  if (!check.ok()) {
-    COM_Close();
-    if (check.defect == ImageCheck::Defect::NonHexCharacter) {
-      Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - format error (no hexadecimal digit at file offset %zu)",
-           check.offset);
-    } else {
-      Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - format error (length %i)", check.payloadLength);
-    }
-    return -6;
+    case UpdateFileLoad::Outcome::Malformed:
+      COM_Close();
+      if (load.check.defect == ImageCheck::Defect::NonHexCharacter) {
+        Fail(4, log_source::kLinkText, 0,
+             "~COM_UpdateAVR() - format error (no hexadecimal digit at file offset %zu)", load.check.offset);
+      } else {
+        Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - format error (length %i)", load.check.payloadLength);
+      }
+      return -6;
   }
 
   const std::size_t imageSize = image.bytes.size();
@@ -96,6 +85,16 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
     LogLine(4, log_source::kLinkText, "COM_UpdateAVR() - send frame %i (%zu, 0x%.4X)", frameNumber, offset,
             static_cast<unsigned>(frame.payloadLength));
 
+    // A response counts only for the frame just sent: a second or late byte
+    // for an earlier send must not answer this one.
+    // A port that cannot say what waits is left to the write and the wait
+    // below, which report it in their own words.
+    int stale = 0;
+    if (m_hCom.BytesWaiting(stale) == 0 && stale > 0) {
+      (void)m_hCom.Purge();  // the output queue is empty: every write waits until it is sent
+      LogLine(3, log_source::kLinkText, "COM_UpdateAVR() - %i stale byte(s) discarded before sending", stale);
+    }
+
     const std::uint8_t* frameBytes = image.bytes.data() + offset;
     const int frameSize = static_cast<int>(frame.size());
     if (int error = m_hCom.Write(frameBytes, frameSize); error != 0) {
@@ -105,6 +104,7 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
     }
     LogBytes(4, frameBytes, frameSize, log_source::kBytesSent);
     WaitPumpingMessages(kPauseAfterFrameMs);
+    if (StoppedOnRequest()) return kTransferStopped;
 
     const auto deadline = platform::Clock::now() + std::chrono::milliseconds(kResponseDeadlineMs);
     std::uint8_t response = kNothing;
@@ -125,6 +125,7 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
       } else {
         response = kNothing;
         WaitForResponse(kPollPauseMs);
+        if (StoppedOnRequest()) return kTransferStopped;
       }
       // 0xFF is never a response: the wait goes on until another byte comes.
     } while (response == kNothing && platform::Clock::now() <= deadline);
@@ -146,7 +147,7 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
       } else {
         LogLine(4, log_source::kLinkText, "COM_UpdateAVR() - timeout (%X)", response);
       }
-      if (++failures > kMaxFailuresInARow) {
+      if (++failures >= kMostFailedSendsOfOneFrame) {
         COM_Close();
         Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - too many errors");
         return -10;

@@ -12,7 +12,8 @@ using Clock = std::chrono::steady_clock;
 // Milliseconds since the process started, on the monotonic clock.
 std::int64_t MillisecondsSinceStart();
 
-// Blocks the calling thread until `deadline` (never spins).
+// Blocks the calling thread until `deadline` (never spins), or until a
+// termination request comes (platform/termination.h).
 void SleepUntil(Clock::time_point deadline);
 
 }  // namespace platform

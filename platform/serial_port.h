@@ -29,7 +29,6 @@ class SerialPort {
   // inactive from here on.
   int Open(const std::string& devicePath);
   bool IsOpen() const { return handle_ >= 0; }
-  const std::string& DevicePath() const { return devicePath_; }
 
   // Driver queue sizes; a hint where the system sizes its own queues.
   int SetQueueSizes(int inputBytes, int outputBytes);
@@ -53,11 +52,14 @@ class SerialPort {
 
  private:
   std::intptr_t handle_ = -1;
-  std::string devicePath_;
   // Where a system can wait for input only by reading it, the byte such a
   // wait took and the error it met; the next calls hand them on.
   int takenByte_ = -1;
   int waitError_ = 0;
 };
+
+// True when `systemError`, as returned above, says the device itself has
+// gone (an adapter pulled out, a line hung up): trying again cannot help.
+bool IsDeviceGone(int systemError);
 
 }  // namespace platform

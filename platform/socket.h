@@ -32,11 +32,10 @@ bool IsReadable(SocketHandle socket);
 // client went away in between or the accept failed otherwise.
 SocketHandle AcceptClient(SocketHandle listener);
 
-enum class ClientInput { NothingMore, Closed };
-
-// Reads and throws away whatever the client has sent. Closed when the client
-// ended the connection or it broke (reset, timed out).
-ClientInput DiscardClientInput(SocketHandle client);
+// True when the client ended the connection or it broke (reset, timed
+// out). Reads nothing: what a client sends stays unread, so TCP's flow
+// control holds a talkative client back at no cost to us.
+bool ClientHasLeft(SocketHandle client);
 
 // Hands as much of the block to the system as fits without waiting; the rest
 // is dropped. A peer that has gone makes this fail quietly.
@@ -60,14 +59,18 @@ class WakeUpSignal {
   void Consume();
 
  private:
-  friend void WaitForActivity(const WakeUpSignal&, const SocketHandle*, std::size_t);
+  friend void WaitForActivity(const WakeUpSignal&, const SocketHandle*, std::size_t, const SocketHandle*,
+                              std::size_t);
   SocketHandle readEnd_ = kNoSocket;
   SocketHandle writeEnd_ = kNoSocket;
 };
 
-// Blocks until the signal is notified or one of the sockets becomes readable.
+// Blocks until the signal is notified, a client knocks at one of the
+// listeners, or one of the clients leaves (its input does not count).
 // Returns at once when a notification is pending. A socket closed meanwhile
 // by another thread only ends the wait early; callers recheck their state.
-void WaitForActivity(const WakeUpSignal& wake, const SocketHandle* sockets, std::size_t count);
+// kNoSocket entries are skipped.
+void WaitForActivity(const WakeUpSignal& wake, const SocketHandle* listeners, std::size_t listenerCount,
+                     const SocketHandle* clients, std::size_t clientCount);
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/termination.h"
 
 #include <sys/prctl.h>
 
@@ -29,7 +30,8 @@ void SleepUntil(Clock::time_point deadline) {
   timespec until{};
   until.tv_sec = static_cast<time_t>(seconds.count());
   until.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count());
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  // A termination request ends the sleep early; its caller looks at it.
+  while (!TerminationRequested() && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
 

@@ -45,7 +45,6 @@ int SerialPort::Open(const std::string& devicePath) {
   (void)ioctl(fd, TIOCEXCL);
   HoldModemLinesInactive(fd);
   handle_ = fd;
-  devicePath_ = devicePath;
   return 0;
 }
 
@@ -132,6 +131,12 @@ void SerialPort::WaitForInput(std::int64_t timeoutMicroseconds) {
   timespec timeout{static_cast<time_t>(timeoutMicroseconds / 1000000),
                    static_cast<long>((timeoutMicroseconds % 1000000) * 1000)};
   (void)ppoll(&p, 1, &timeout, nullptr);
+}
+
+bool IsDeviceGone(int systemError) {
+  // EIO: a hung-up terminal (our own BytesWaiting reports POLLHUP so too);
+  // ENXIO and ENODEV: the driver's device was removed.
+  return systemError == EIO || systemError == ENXIO || systemError == ENODEV;
 }
 
 void SerialPort::Close() {

@@ -59,19 +59,15 @@ SocketHandle AcceptClient(SocketHandle listener) {
   return client < 0 ? kNoSocket : client;
 }
 
-ClientInput DiscardClientInput(SocketHandle client) {
-  char buffer[256];
-  // A bounded number of reads: a client that never stops talking must not
-  // keep the caller here.
-  for (int reads = 0; reads < 64; ++reads) {
-    ssize_t received = ::recv(Fd(client), buffer, sizeof buffer, MSG_DONTWAIT);
-    if (received > 0) continue;
-    if (received == 0) return ClientInput::Closed;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return ClientInput::NothingMore;
-    return ClientInput::Closed;  // reset or timed out: the connection is dead
-  }
-  return ClientInput::NothingMore;
+bool ClientHasLeft(SocketHandle client) {
+  // POLLRDHUP: the client's end of stream, seen even while unread input
+  // waits in front of it.
+  pollfd entry{Fd(client), POLLRDHUP, 0};
+  int ready;
+  do {
+    ready = ::poll(&entry, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready == 1 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void SendWithoutWaiting(SocketHandle client, const char* data, std::size_t length) {
@@ -116,12 +112,18 @@ void WakeUpSignal::Consume() {
   }
 }
 
-void WaitForActivity(const WakeUpSignal& wake, const SocketHandle* sockets, std::size_t count) {
+void WaitForActivity(const WakeUpSignal& wake, const SocketHandle* listeners, std::size_t listenerCount,
+                     const SocketHandle* clients, std::size_t clientCount) {
   std::vector<pollfd> entries;
-  entries.reserve(count + 1);
+  entries.reserve(listenerCount + clientCount + 1);
   entries.push_back({Fd(wake.readEnd_), POLLIN, 0});
-  for (std::size_t i = 0; i < count; ++i) {
-    if (sockets[i] != kNoSocket) entries.push_back({Fd(sockets[i]), POLLIN, 0});
+  for (std::size_t i = 0; i < listenerCount; ++i) {
+    if (listeners[i] != kNoSocket) entries.push_back({Fd(listeners[i]), POLLIN, 0});
+  }
+  // Not POLLIN: a client's input is never read, so it would keep the wait
+  // from ever blocking.
+  for (std::size_t i = 0; i < clientCount; ++i) {
+    if (clients[i] != kNoSocket) entries.push_back({Fd(clients[i]), POLLRDHUP, 0});
   }
   // Without a wake-up pipe a stop request could go unseen: fall back to
   // looking again every 10 ms.

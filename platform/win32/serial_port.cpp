@@ -59,7 +59,6 @@ int SerialPort::Open(const std::string& devicePath) {
     return error;
   }
   handle_ = reinterpret_cast<std::intptr_t>(port);
-  devicePath_ = devicePath;
   takenByte_ = -1;
   waitError_ = 0;
   return 0;

@@ -1,10 +1,13 @@
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/batch_update.h"
 #include "app/command_line.h"
+#include "app/terminal_progress.h"
 
 namespace {
 
@@ -60,6 +63,44 @@ TEST(BatchUpdate, MapsTransferResultsToExitCodes) {
   for (const auto& c : cases) {
     EXPECT_EQ(MapTransferResult(c.transfer, c.notValid), c.exit) << c.transfer << (c.notValid ? " flag set" : "");
   }
+}
+
+TEST(BatchUpdate, WaitsForTheBootloaderAsLongAsTheCommandLineSays) {
+  const struct {
+    const char* commandLine;
+    int seconds;
+  } cases[] = {
+      {"/C:3 /F:update.enc", 300},        // no /T: the longest wait
+      {"/T:0", 300},   {"/T:301", 300}, {"/T:300", 300}, {"/T:1", 1},
+      {"/T:-1", -1},   // already over: exactly one attempt
+      {"/T:x", 300},   // no number is 0
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HandshakeWaitingTime(ParseCommandLine(c.commandLine).timeout), std::chrono::seconds(c.seconds))
+        << c.commandLine;
+  }
+}
+
+TEST(TerminalProgress, KeepsOneLineThatItEndsWhenDone) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  {
+    TerminalProgress progress(out);
+    progress.WaitingForBootloader(10);
+    progress.WaitingForBootloader(10);  // unchanged: not written again
+    progress.WaitingForBootloader(9);
+    progress.Transferring(55);
+    progress.Finished();
+    progress.Finished();  // nothing more
+  }
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+  EXPECT_EQ(text,
+            "\rSwitch the device off and on: waiting for the bootloader, 10 s left\033[K"
+            "\rSwitch the device off and on: waiting for the bootloader, 9 s left\033[K"
+            "\rProgramming: 55 %\033[K\n");
 }
 
 }  // namespace

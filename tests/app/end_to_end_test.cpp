@@ -1,6 +1,7 @@
 // The built veltrona binary against the simulated bootloader, reached through
 // a private port map: one row per exit code.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,22 +44,7 @@ std::string WriteFile(const std::string& folder, const std::string& text) {
 
 const std::string kGoodUpdate = "0003AABBCC0002DDEE";
 
-TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
-  const Row rows[] = {
-      {"success", {}, kGoodUpdate, {}, 0, ""},
-      {"answers after the pause", {.responseScript = "d40:11,d40:11"}, kGoodUpdate, {}, 0, ""},
-      {"refused baud rate", {}, kGoodUpdate, {"/B:230400"}, -1, "baud rate 230400 is not supported"},
-      {"refused port number", {}, kGoodUpdate, {"/C:COM7"}, -1, "port number 0"},
-      {"no answer in the waiting time", {.silentHandshake = true}, kGoodUpdate, {"/T:1"}, -2,
-       "no answer from the bootloader"},
-      {"one-byte file", {}, "0", {}, -3, "holds 1 bytes"},
-      {"odd size", {}, "0001AAB", {}, -6, "not a valid update"},
-      {"bad frame", {}, "0003AABB", {}, -6, "format error (length 3)"},
-      {"no hexadecimal digit", {}, "0001AZ", {}, -6, "no hexadecimal digit"},
-      {"too many failures", {.responseScript = "22,22,22,22"}, kGoodUpdate, {}, -8, "too many errors"},
-      {"not a valid device", {.responseScript = "33"}, kGoodUpdate, {}, -9, "not a valid target"},
-      {"not ready", {.responseScript = "FE"}, kGoodUpdate, {}, -99, "not ready"},
-  };
+void RunRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     test_support::SimulatedDevice device(row.device);
@@ -71,11 +57,57 @@ TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
     EXPECT_EQ(run.status, ShellStatus(row.exitCode)) << run.standardError;
     if (row.exitCode == 0) {
       EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(device.Sim().TimingViolations(), std::vector<std::string>{}) << "the pauses the bootloader needs";
     } else {
       EXPECT_NE(run.standardError.find(row.causeContains), std::string::npos) << run.standardError;
       EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << "one line";
     }
   }
+}
+
+TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
+  const std::vector<Row> rows = {
+      {"success", {}, kGoodUpdate, {}, 0, ""},
+      {"answers after the pause", {.responseScript = "d40:11,d40:11"}, kGoodUpdate, {}, 0, ""},
+      {"refused baud rate", {}, kGoodUpdate, {"/B:250000"}, -1, "baud rate 250000 is not supported"},
+      {"921600 baud", {}, kGoodUpdate, {"/B:921600"}, 0, ""},
+      // The bootloader's answer needs 100 ms on the line at 600 baud and
+      // over half a second at 110.
+      {"600 baud, answered at the line's pace", {.paceBaud = 600}, kGoodUpdate, {"/B:600"}, 0, ""},
+      {"110 baud, answered at the line's pace", {.paceBaud = 110}, kGoodUpdate, {"/B:110"}, 0, ""},
+      {"refused port number", {}, kGoodUpdate, {"/C:COM7"}, -1, "port number 0"},
+      {"no answer in the waiting time", {.silentHandshake = true}, kGoodUpdate, {"/T:1"}, -2,
+       "no answer from the bootloader"},
+      {"one-byte file", {}, "0", {}, -3, "holds 1 bytes"},
+      {"odd size", {}, "0001AAB", {}, -6, "not a valid update"},
+      {"bad frame", {}, "0003AABB", {}, -6, "format error (length 3)"},
+      {"no hexadecimal digit", {}, "0001AZ", {}, -6, "no hexadecimal digit"},
+      {"too many failures", {.responseScript = "22,22,22,22"}, kGoodUpdate, {}, -8, "too many errors"},
+      {"not a valid device", {.responseScript = "33"}, kGoodUpdate, {}, -9, "not a valid target"},
+      {"not ready", {.responseScript = "FE"}, kGoodUpdate, {}, -99, "not ready"},
+      // A response counts only for the frame just sent.
+      {"two replies for frame 0, none for frame 1", {.responseScript = "11 11,-,-,-,-"}, kGoodUpdate, {}, -8,
+       "too many errors"},
+      {"a late reply for frame 0 arrives with the reply to its resend", {.responseScript = "d2800:11 11,-,-,-,-,-"},
+       kGoodUpdate, {}, -8, "too many errors"},
+  };
+  RunRows(rows);
+}
+
+TEST(EndToEnd, FaultsOnTheLineNeverEndInSuccessOrAHang) {
+  const std::vector<Row> rows = {
+      // FF is never a response: the device's replies get through the storm.
+      {"a storm of FF", {.stormByte = 0xFF}, kGoodUpdate, {}, 0, ""},
+      // The storm alone: not one byte of it may count as an acceptance.
+      {"a storm of FF, no reply", {.responseScript = "-,-,-,-", .stormByte = 0xFF}, kGoodUpdate, {}, -8,
+       "too many errors"},
+      {"a storm of 00, no reply", {.responseScript = "-,-,-,-", .stormByte = 0x00}, kGoodUpdate, {}, -8,
+       "too many errors"},
+      {"power cycled after the first frame", {.powerCycleAfterFrames = 1}, kGoodUpdate, {}, -8, "too many errors"},
+      {"every reply twice", {.doubleReply = true}, kGoodUpdate, {}, 0, ""},
+      {"every reply 1 s late, within the deadline", {.lateReplyMs = 1000}, kGoodUpdate, {}, 0, ""},
+  };
+  RunRows(rows);
 }
 
 TEST(EndToEnd, PortsThatCannotBeOpened) {
@@ -101,13 +133,43 @@ TEST(EndToEnd, PortsThatCannotBeOpened) {
   EXPECT_NE(held.standardError.find("another program holds the port"), std::string::npos) << held.standardError;
 }
 
-TEST(EndToEnd, FileProblemsFoundBeforeTheTransfer) {
-  test_support::SimulatedDevice device;
+TEST(EndToEnd, FileProblemsAreFoundBeforeTheOperatorPowerCyclesTheDevice) {
+  const struct {
+    const char* name;
+    const char* updateText;  // nullptr: no file at all
+    int exitCode;
+    const char* causeContains;
+  } rows[] = {
+      {"missing", nullptr, -4, NoSuchFileText()},
+      {"one byte", "0", -3, "holds 1 bytes"},
+      {"odd size", "0001AAB", -6, "its size is odd (7 bytes)"},
+      {"bad frame", "0001AA0003AABB", -6, "format error (length 3) in the frame at image offset 3"},
+      {"no hexadecimal digit", "0001AZ", -6, "no hexadecimal digit at file offset 5"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::SimulatedDevice device;
+    ASSERT_TRUE(device.Ready());
+    std::string file = row.updateText ? WriteFile(device.PortMap().Folder(), row.updateText)
+                                      : device.PortMap().Folder() + "/none.enc";
+    VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:10"});
+    EXPECT_EQ(run.status, ShellStatus(row.exitCode)) << run.standardError;
+    EXPECT_NE(run.standardError.find(row.causeContains), std::string::npos) << run.standardError;
+    EXPECT_EQ(device.Sim().HandshakeRequestsSeen(), 0) << "no 0xF0 before the file is known to be good";
+  }
+}
+
+TEST(EndToEnd, APortThatVanishesDuringTheHandshakeEndsTheRunAtOnce) {
+  test_support::SimulatedDevice device({.powerCycleRequests = 100, .vanishAfterRequests = 3});
   ASSERT_TRUE(device.Ready());
-  VeltronaRun missing = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + device.PortMap().Folder() + "/none.enc"});
-  EXPECT_EQ(missing.status, ShellStatus(-4));
-  EXPECT_NE(missing.standardError.find(NoSuchFileText()), std::string::npos) << missing.standardError;
-  EXPECT_TRUE(device.Sim().ReceivedFrames().empty());
+  std::string file = WriteFile(device.PortMap().Folder(), kGoodUpdate);
+  auto start = std::chrono::steady_clock::now();
+  VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:60"});
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, ShellStatus(-1)) << run.standardError;
+  EXPECT_NE(run.standardError.find("vanished"), std::string::npos) << run.standardError;
+  EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << "one line";
+  EXPECT_LT(took, std::chrono::seconds(10)) << "not retried until the waiting time is over";
 }
 
 TEST(EndToEnd, AFifoAsUpdateFileIsRefusedWithoutWaitingForAWriter) {
@@ -194,6 +256,74 @@ TEST(EndToEnd, WindowsBuildWithoutOptionsSaysItHasNoWindow) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.standardError,
             "veltrona: the window is not in this build; give options for an unattended update (see --help)\n");
+}
+
+TEST(EndToEnd, TerminationSignalsStopAtTheNextWaitAndReleaseThePort) {
+  if (RunsWindowsBuild()) GTEST_SKIP() << "a Windows program is stopped by console events, not by POSIX signals";
+  const struct {
+    const char* name;
+    int signal;
+    int status;
+    sim::SimOptions device;
+    bool duringTransfer;  // else while waiting for the bootloader
+  } rows[] = {
+      {"Ctrl+C while waiting", SIGINT, 130, {.silentHandshake = true}, false},
+      {"kill during the transfer", SIGTERM, 143, {.responseScript = "-"}, true},
+      {"terminal closed while waiting", SIGHUP, 129, {.silentHandshake = true}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::SimulatedDevice device(row.device);
+    ASSERT_TRUE(device.Ready());
+    const std::string folder = device.PortMap().Folder();
+    std::string file = WriteFile(folder, kGoodUpdate);
+    setenv("VELTRONA_DEBUG", "1", 1);
+    setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
+    setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);
+    setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+    std::chrono::steady_clock::time_point signalled{};
+    VeltronaRun run = RunVeltrona(
+        {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:60"}, {.whileRunning = [&](pid_t pid) {
+          device.WaitUntil([&] {
+            return row.duringTransfer ? !device.Sim().ReceivedFrames().empty()
+                                      : device.Sim().HandshakeRequestsSeen() >= 2;
+          });
+          signalled = std::chrono::steady_clock::now();
+          kill(pid, row.signal);
+        }});
+    auto exited = std::chrono::steady_clock::now();
+    for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
+      unsetenv(name);
+    }
+    EXPECT_EQ(run.status, row.status) << run.standardError;
+    EXPECT_NE(run.standardError.find("stopped by SIG"), std::string::npos) << run.standardError;
+    EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << "one line";
+    EXPECT_LT(exited - signalled, std::chrono::seconds(2)) << "stopped at the next wait";
+    EXPECT_TRUE(device.WaitUntil([&] { return device.Sim().ToolCloses() >= 1; })) << "the port was closed";
+    if (row.duringTransfer) {
+      // The log was drained on the way out.
+      std::string log = test_support::ReadTextFile(folder + "/debug_log.txt");
+      EXPECT_NE(log.find("| ~COM_UpdateAVR() - stopped on request\n"), std::string::npos) << log;
+    }
+  }
+}
+
+TEST(EndToEnd, AClosedOutputNeverChangesTheExitCode) {
+  test_support::SimulatedDevice device;
+  ASSERT_TRUE(device.Ready());
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+  } rows[] = {
+      {{"/C:" + std::to_string(kPort), "/B:115200", "/F:" + device.PortMap().Folder() + "/none.enc"}, -4},
+      {{"/C:3", "/F:a.enc"}, -11},
+      {{"--help"}, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.arguments.back());
+    VeltronaRun run = RunVeltrona(row.arguments, {.outputToClosedPipes = true});
+    EXPECT_EQ(run.status, ShellStatus(row.exitCode)) << "not a death by SIGPIPE (1013)";
+  }
 }
 
 TEST(EndToEnd, HelpVersionAndPortList) {

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,30 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+// A temporary file for one output stream, removed when the object goes.
+class CapturedOutput {
+ public:
+  explicit CapturedOutput(const char* name) {
+    path_ = std::string("/tmp/veltrona-") + name + "-XXXXXX";
+    fd_ = mkstemp(path_.data());
+    if (fd_ < 0) error_ = std::strerror(errno);
+  }
+  ~CapturedOutput() {
+    if (fd_ >= 0) {
+      close(fd_);
+      unlink(path_.c_str());
+    }
+  }
+  int Fd() const { return fd_; }
+  const std::string& Error() const { return error_; }
+  std::string Text() const { return fd_ >= 0 ? test_support::ReadTextFile(path_) : std::string(); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::string error_;
+};
 
 std::string WindowsCommand() {
   const char* command = std::getenv("VELTRONA_COMMAND");
@@ -114,12 +140,23 @@ const char* NoSuchFileText() { return RunsWindowsBuild() ? "(error 2)" : "No suc
 namespace {
 
 // Runs `words` (program and arguments) with `environment`, output to files.
-VeltronaRun Spawn(std::vector<std::string> words, std::vector<std::string> environment) {
+VeltronaRun Spawn(std::vector<std::string> words, std::vector<std::string> environment,
+                  const VeltronaRunOptions& options) {
   VeltronaRun run;
-  char errPath[] = "/tmp/veltrona-stderr-XXXXXX";
-  char outPath[] = "/tmp/veltrona-stdout-XXXXXX";
-  int errFd = mkstemp(errPath);
-  int outFd = mkstemp(outPath);
+  CapturedOutput err("stderr");
+  CapturedOutput out("stdout");
+  if (err.Fd() < 0 || out.Fd() < 0) {
+    run.standardError = "test harness: cannot create a temporary file: " + err.Error() + out.Error();
+    return run;
+  }
+  int closedPipe[2] = {-1, -1};
+  if (options.outputToClosedPipes) {
+    if (pipe(closedPipe) != 0) {
+      run.standardError = std::string("test harness: pipe: ") + std::strerror(errno);
+      return run;
+    }
+    close(closedPipe[0]);
+  }
 
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -132,42 +169,55 @@ VeltronaRun Spawn(std::vector<std::string> words, std::vector<std::string> envir
   // hold a pipe open long after the program ended.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, options.outputToClosedPipes ? closedPipe[1] : err.Fd(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, options.outputToClosedPipes ? closedPipe[1] : out.Fd(), STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  }
+  auto start = std::chrono::steady_clock::now();
+  int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  close(errFd);
-  close(outFd);
-  run.standardError = test_support::ReadTextFile(errPath);
-  run.standardOutput = test_support::ReadTextFile(outPath);
-  unlink(errPath);
-  unlink(outPath);
+  if (closedPipe[1] >= 0) close(closedPipe[1]);
+  if (spawnError != 0) {
+    run.standardError = std::string("test harness: cannot start veltrona: ") + std::strerror(spawnError);
+    return run;
+  }
+  if (options.whileRunning) options.whileRunning(pid);
+  int status = 0;
+  rusage usage{};
+  pid_t reaped;
+  while ((reaped = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
+  }
+  run.took = std::chrono::steady_clock::now() - start;
+  if (reaped != pid) {
+    run.standardError = std::string("test harness: wait4: ") + std::strerror(errno);
+    return run;
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  run.processorSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.maxResidentKiB = usage.ru_maxrss;
+  run.standardError = err.Text();
+  run.standardOutput = out.Text();
   return run;
 }
 
 }  // namespace
 
-VeltronaRun RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+VeltronaRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const VeltronaRunOptions& options) {
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
-  return Spawn(words, environment);
+  return Spawn(words, environment, options);
 }
 
-VeltronaRun RunVeltrona(const std::vector<std::string>& arguments) {
-  if (!RunsWindowsBuild()) return RunProgram(VELTRONA_BINARY, arguments);
+VeltronaRun RunVeltrona(const std::vector<std::string>& arguments, const VeltronaRunOptions& options) {
+  if (!RunsWindowsBuild()) return RunProgram(VELTRONA_BINARY, arguments, options);
   std::vector<std::string> words = ProgramWords();
   for (const std::string& argument : arguments) words.push_back(ForWindows(argument));
   DosDevicePorts ports;
-  VeltronaRun run = Spawn(words, Environment());
+  VeltronaRun run = Spawn(words, Environment(), options);
   run.standardError = WithoutCarriageReturns(run.standardError);
   run.standardOutput = WithoutCarriageReturns(run.standardOutput);
   return run;

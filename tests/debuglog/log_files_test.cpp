@@ -1,6 +1,11 @@
 // Opening, appending to and locking the two log files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <algorithm>
 #include <filesystem>
@@ -119,23 +124,61 @@ TEST_F(LogFiles, LogsInAMissingDirectoryAfterCreatingIt) {
   EXPECT_NE(ReadWholeFile(sub + "/debug_log.txt").find("inside"), std::string::npos);
 }
 
-TEST_F(LogFiles, AFullDiskLosesOnlyWhatCannotBeWritten) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  std::filesystem::create_symlink("/dev/full", dir.File("debug_log.txt"));
+TEST_F(LogFiles, AFullFileLosesOnlyWhatCannotBeWritten) {
+  // The text file is already as large as the process may write files (a
+  // full disk answers writes the same way); the data file beside it is not.
+  constexpr rlim_t kLimit = 64 * 1024;
+  logtest::WriteWholeFile(dir.File("debug_log.txt"), std::string(kLimit, 'x'));
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit limited = previous;
+  limited.rlim_cur = kLimit;
+  void (*previousHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
   log->EnableOutputs(true, true, false, false);
   bool files[2];
   Outputs(files);
-  ASSERT_TRUE(files[0]);
+  EXPECT_TRUE(files[0]);
   const unsigned char byte = 1;
   for (int i = 0; i < 100; ++i) {
     log->LogText(4, "lost", 30);
     log->LogData(4, &byte, 1, 31);
   }
-  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
-  // The data file beside it got every block: its opening line feed and two
-  // per block.
+  bool written = DebugLogProbe::WaitUntilWritten(*log);
+  log->EnableOutputs(false, false, false, false);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, previousHandler);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(ReadWholeFile(dir.File("debug_log.txt")).size(), kLimit);
+  // The data file got every block: its opening line feed and two per block.
   const std::string data = ReadWholeFile(dir.File("debug_log.bin"));
   EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 1 + 2 * 100);
+}
+
+TEST_F(LogFiles, OnlyARegularFileIsALogAndOpeningOneNeverWaits) {
+  // A named pipe without a reader would keep an ordinary open waiting for
+  // ever, and the update with it.
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"device", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); }},
+      {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.path() + "/" + c.name;
+    std::filesystem::create_directory(folder);
+    c.make(folder + "/debug_log.txt");
+    ASSERT_EQ(log->SetDirectory(folder), 0);
+    log->EnableOutputs(true, true, false, false);
+    bool files[2] = {true, true};
+    Outputs(files);
+    EXPECT_FALSE(files[0]);
+    EXPECT_FALSE(files[1]);
+  }
 }
 
 }  // namespace

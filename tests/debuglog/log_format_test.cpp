@@ -61,6 +61,9 @@ struct ValuesCase {
   std::string expected;
 };
 
+// Test listings show the case's name, not a dump of its bytes.
+void PrintTo(const ValuesCase& c, std::ostream* os) { *os << c.name; }
+
 class DataRendering : public ::testing::TestWithParam<ValuesCase> {};
 
 TEST_P(DataRendering, RendersEachModeWithSixteenValuesALine) {

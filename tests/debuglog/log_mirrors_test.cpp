@@ -1,10 +1,23 @@
 // The TCP mirrors on the loopback interface, on ports the system picks.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "debuglog/debug_log.h"
 #include "debuglog/debug_log_probe.h"
+#include "debuglog/mirror_settings.h"
+#include "platform/socket.h"
 #include "log_test_support.h"
 
 namespace {
@@ -172,6 +185,9 @@ TEST_F(Mirrors, AllOffClosesListenersAndClients) {
   log->EnableOutputs(false, false, false, false);
   EXPECT_TRUE(client.SeesEndOfStream());
   EXPECT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kData, 0, std::chrono::milliseconds(0)));
+  // A closed listener lives on while the worker's wait still holds it; once
+  // the worker has come round, it is gone.
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
   LoopbackClient late;
   EXPECT_FALSE(late.Connect(dataPort));
 }
@@ -185,6 +201,102 @@ TEST_F(Mirrors, AClientThatStopsReadingNeverHoldsTheWorker) {
   log->LogText(4, "last", 30);
   ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log, std::chrono::seconds(30)));
   EXPECT_NE(ReadWholeFile(dir.File("debug_log.txt")).find("last"), std::string::npos);
+}
+
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(Mirrors, AFloodingClientIsHeldBackAndStillSeenLeaving) {
+  log->EnableOutputs(false, false, true, false);
+  ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 1));
+  int flooder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(flooder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(DebugLogProbe::MirrorPort(*log, kText));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(flooder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 2));
+
+  // Sends whenever the connection takes more; only TCP's flow control, that
+  // is a worker that reads nothing, lets it sleep.
+  std::atomic<bool> stop{false};
+  std::atomic<long long> sent{0};
+  std::thread flood([&] {
+    const std::string chunk(16384, 'z');
+    while (!stop) {
+      pollfd p{flooder, POLLOUT, 0};
+      if (poll(&p, 1, 10) != 1) continue;
+      ssize_t n = send(flooder, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n > 0) sent += n;
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the buffers fill
+  const double before = ProcessorSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double used = ProcessorSeconds() - before;
+  stop = true;
+  flood.join();
+  EXPECT_LT(used, 0.05) << "processor seconds in one second of flooding";
+  // Only what the socket buffers hold got through; a worker that reads
+  // would have taken gigabytes.
+  EXPECT_LT(sent.load(), 16 * 1024 * 1024) << "the client was held back";
+
+  log->LogText(4, "still served", 9);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+  close(flooder);
+  EXPECT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 1)) << "the client's leaving is seen";
+}
+
+TEST(MirrorSettings, LoopbackOnPorts23And24UnlessTheEnvironmentSaysOtherwise) {
+  using platform::ListenScope;
+  const struct {
+    const char* listen;  // nullptr: unset
+    const char* textPort;
+    const char* dataPort;
+    ListenScope scope;
+    std::uint16_t text, data;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, ListenScope::Loopback, 23, 24},
+      {"any", nullptr, nullptr, ListenScope::AnyInterface, 23, 24},
+      {"yes", nullptr, nullptr, ListenScope::Loopback, 23, 24},  // only "any" opens them up
+      {nullptr, "5000", "0", ListenScope::Loopback, 5000, 0},
+      {nullptr, "70000", "x", ListenScope::Loopback, 23, 24},    // not a port: the default
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.listen ? c.listen : "-") + " " + (c.textPort ? c.textPort : "-"));
+    std::vector<std::unique_ptr<logtest::ScopedEnv>> env;
+    unsetenv("VELTRONA_LOG_LISTEN");
+    unsetenv("VELTRONA_LOG_TEXT_PORT");
+    unsetenv("VELTRONA_LOG_DATA_PORT");
+    if (c.listen) env.push_back(std::make_unique<logtest::ScopedEnv>("VELTRONA_LOG_LISTEN", c.listen));
+    if (c.textPort) env.push_back(std::make_unique<logtest::ScopedEnv>("VELTRONA_LOG_TEXT_PORT", c.textPort));
+    if (c.dataPort) env.push_back(std::make_unique<logtest::ScopedEnv>("VELTRONA_LOG_DATA_PORT", c.dataPort));
+    MirrorSettings settings = MirrorSettingsFromEnvironment();
+    EXPECT_EQ(settings.scope, c.scope);
+    EXPECT_EQ(settings.textPort, c.text);
+    EXPECT_EQ(settings.dataPort, c.data);
+  }
+}
+
+TEST(MirrorSettings, ListenersBindTheAddressTheirScopeNames) {
+  const struct {
+    platform::ListenScope scope;
+    std::uint32_t address;
+  } cases[] = {{platform::ListenScope::Loopback, INADDR_LOOPBACK}, {platform::ListenScope::AnyInterface, INADDR_ANY}};
+  for (const auto& c : cases) {
+    platform::SocketHandle listener = platform::kNoSocket;
+    ASSERT_EQ(platform::ListenTcp(c.scope, 0, listener), 0);
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(getsockname(static_cast<int>(listener), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    EXPECT_EQ(ntohl(bound.sin_addr.s_addr), c.address);
+    platform::CloseSocket(listener);
+  }
 }
 
 }  // namespace

@@ -32,18 +32,12 @@ TEST(Shutdown, WritesEverythingQueuedBeforeTheWorkerEnds) {
 
 TEST(Shutdown, ABlockedOutputDelaysTheEndByAtMostAboutOneAndAHalfSeconds) {
   logtest::TempDir dir;
-  // The text log is a pipe nobody reads: the worker's writes block once the
-  // pipe is full, as on a hung network drive.
-  const std::string pipePath = dir.File("debug_log.txt");
-  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-  int reader = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-
   auto log = logtest::MakeLog(dir);
   log->EnableOutputs(true, false, false, false);
-  bool textFile = false, dataFile, textSocket, dataSocket;
-  ASSERT_EQ(log->GetOutputs(textFile, dataFile, textSocket, dataSocket), 0);
-  ASSERT_TRUE(textFile);
+  // The worker stalls in its first entry, as in a write to a hung network
+  // drive.
+  std::unique_lock stalled = DebugLogProbe::StallWorker(*log);
+  ASSERT_TRUE(stalled.owns_lock());
   const std::string text(1000, 'z');
   for (int i = 0; i < 1000; ++i) log->LogText(1, text.c_str(), 9);
   ASSERT_GT(DebugLogProbe::QueueCount(*log), 0);
@@ -54,8 +48,8 @@ TEST(Shutdown, ABlockedOutputDelaysTheEndByAtMostAboutOneAndAHalfSeconds) {
   // About 1 s of draining and 0.5 s of waiting; generous for a loaded machine.
   EXPECT_GE(took.count(), 1400);
   EXPECT_LT(took.count(), 4000);
-  // The worker left behind gets its write refused and ends on its own.
-  close(reader);
+  // The worker left behind goes on, sees the stop and ends on its own.
+  stalled.unlock();
 }
 
 }  // namespace

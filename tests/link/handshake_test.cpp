@@ -26,6 +26,8 @@ TEST_F(LinkOnSim, HandshakeOutcomes) {
       {"first byte not FE", sim::Bytes{0xFD, 1, 5, 11, 0xFF}, false, -8,
        "~COM_SynchroniseBootloader() data- or format-error"},
       {"33 bytes", Repeat(0x55, 33), false, -5, "~COM_SynchroniseBootloader() to much bytes received (33)"},
+      {"32 bytes fit the buffer", Repeat(0x55, 32), false, -7,
+       "~COM_SynchroniseBootloader() wrong number of byte received (32)"},
       {"any middle bytes", sim::Bytes{0xFE, 0xFE, 0xFF, 0x00, 0xFF}, false, 0, ""},
   };
   for (const auto& c : cases) {
@@ -84,6 +86,42 @@ TEST_F(LinkOnSim, IgnoredRequestsUntilThePowerCycleThenSuccess) {
   EXPECT_EQ(device.HandshakeRequestsSeen(), 4);
   EXPECT_EQ(Link().m_info.byVersionMajor, 0x1A);
   EXPECT_EQ(Link().m_info.byDeviceId, 6);
+}
+
+TEST(Handshake, TheAnswerWindowFitsTheAnswerOnTheLine) {
+  // Request and five-byte answer, ten bits a byte, plus 25 ms; 50 ms at least.
+  const struct {
+    int baud;
+    int windowMs;
+  } cases[] = {{921600, 50}, {115200, 50}, {2400, 50}, {1200, 75}, {600, 125}, {300, 225}, {110, 571}};
+  for (const auto& c : cases) EXPECT_EQ(HandshakeAnswerWaitMs(c.baud), c.windowMs) << c.baud;
+}
+
+TEST_F(LinkOnSim, AnAnswerCountsOnlyWithinTheAnswerWindow) {
+  const struct {
+    int answerDelayMs;
+    int expected;
+  } cases[] = {{25, 0}, {120, -4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answerDelayMs);
+    TearDown();
+    SetUp();
+    StartSim({.answerDelayMs = c.answerDelayMs});
+    ASSERT_EQ(Link().COM_Open(kSimPort, 115200, 0, 8, 0), 0);
+    EXPECT_EQ(Link().COM_SynchroniseBootloader(), c.expected) << Link().LastFailure();
+  }
+}
+
+TEST_F(LinkOnSim, SlowRatesConnectAtTheFirstAttempt) {
+  for (int baud : {600, 110}) {
+    SCOPED_TRACE(baud);
+    TearDown();
+    SetUp();
+    auto& device = StartSim({.paceBaud = baud});
+    ASSERT_EQ(Link().COM_Open(kSimPort, baud, 0, 8, 0), 0);
+    EXPECT_EQ(Link().COM_SynchroniseBootloader(), 0) << Link().LastFailure();
+    EXPECT_TRUE(device.WaitUntil([&] { return device.Confirmed(); }, std::chrono::seconds(5)));
+  }
 }
 
 TEST(Handshake, NeedsAnOpenPort) {

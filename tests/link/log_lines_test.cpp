@@ -27,7 +27,7 @@ TEST_F(LinkOnSim, LogsEveryStepAndEveryByteOfAnUpdate) {
   log_.SetDataFormat(1);
   log_.EnableOutputs(true, true, false, false);
 
-  EXPECT_EQ(Link().COM_Open(kSimPort, 230400, 0, 8, 0), -2);
+  EXPECT_EQ(Link().COM_Open(kSimPort, 250000, 0, 8, 0), -2);
   Connect();
   const std::string update = UpdateFile("0003AABBCC0002DDEE");
   ASSERT_EQ(Link().COM_UpdateAVR(update, nullptr), 0);
@@ -35,7 +35,7 @@ TEST_F(LinkOnSim, LogsEveryStepAndEveryByteOfAnUpdate) {
 
   const std::vector<std::string> expectedText = {
       "",
-      "L:4 | S:030 | COM_Open(COM7, 230400)",
+      "L:4 | S:030 | COM_Open(COM7, 250000)",
       "L:2 | S:030 | ~COM_Open() parameter error",
       "L:4 | S:030 | COM_Open(COM7, 115200)",
       "L:4 | S:030 | COM_SynchroniseBootloader()",

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "link_on_sim.h"
 #include "platform/clock.h"
@@ -23,7 +24,7 @@ TEST_F(LinkOnSim, ChecksArgumentsBeforeTouchingAnOpenPort) {
     int expected;
   } refusals[] = {
       {"port 0", 0, 115200, 0, 8, 0, -1},         {"port 65", 65, 115200, 0, 8, 0, -1},
-      {"230400 baud", 3, 230400, 0, 8, 0, -2},    {"921600 baud", 3, 921600, 0, 8, 0, -2},
+      {"250000 baud", 3, 250000, 0, 8, 0, -2},    {"1000000 baud", 3, 1000000, 0, 8, 0, -2},
       {"100 baud", 3, 100, 0, 8, 0, -2},          {"parity 5", 3, 115200, 5, 8, 0, -3},
       {"negative parity", 3, 115200, static_cast<unsigned>(-1), 8, 0, -3},
       {"6 data bits", 3, 115200, 0, 6, 0, -4},    {"9 data bits", 3, 115200, 0, 9, 0, -4},
@@ -39,13 +40,17 @@ TEST_F(LinkOnSim, ChecksArgumentsBeforeTouchingAnOpenPort) {
 
 TEST_F(LinkOnSim, AcceptsTheOddRatesExactlyAndReportsPlatformFailures) {
   StartSim();
-  for (int rate : {14400, 56000, 128000, 256000}) {
+  for (int rate : {14400, 56000, 128000, 256000, 230400, 460800, 921600}) {
     EXPECT_EQ(Link().COM_Open(kSimPort, rate, 0, 8, 0), 0) << rate;
   }
   // Linux has no one and a half stop bits: the line settings cannot be made.
   EXPECT_EQ(Link().COM_Open(kSimPort, 115200, 0, 8, 1), -9);
-  EXPECT_TRUE(Link().IsOpen()) << "left open after a settings failure";
   EXPECT_EQ(Link().LastFailure(), "~COM_Open() SetCommState() = 22");
+  EXPECT_FALSE(Link().IsOpen()) << "a port that cannot be used is released at once";
+  int other = open(sim_->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(other, 0) << "the exclusive mark is off: " << std::strerror(errno);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the lock is off";
+  close(other);
 
   // COM64 passes the checks but maps to nothing here.
   EXPECT_EQ(Link().COM_Open(64, 115200, 0, 8, 0), -6);

@@ -46,7 +46,7 @@ TEST_F(LinkOnSim, TransferOutcomesFollowTheResponses) {
       {"FE", kTwoFrames, -99, false, 1},                         // not ready: no resend
       {"55,11,11", kTwoFrames, 0, false, 3},                     // 0x55 is just an unexpected byte
       {"FF FF 11,11", kTwoFrames, 0, false, 2},                  // 0xFF is read past
-      {"11 11", kTwoFrames, 0, false, 2},                        // a left-over byte answers the next frame
+      {"11 11,-,-,-,-", kTwoFrames, -10, false, 5},              // a second byte never answers the next frame
       {"d100:11,11", "0000", 0, false, 1},                       // an empty payload; a late answer
   };
   for (const auto& c : cases) {
@@ -88,8 +88,31 @@ TEST_F(LinkOnSim, SilenceCountsAsAFailureAfterTheDeadline) {
   Connect();
   auto start = platform::Clock::now();
   EXPECT_EQ(Link().COM_UpdateAVR(UpdateFile("0001AA"), nullptr), 0);
-  EXPECT_GE(platform::Clock::now() - start, std::chrono::milliseconds(2500));
+  const auto took = platform::Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(2500));
+  EXPECT_LT(took, std::chrono::milliseconds(4000)) << "one deadline of 2.5 s, not more";
   EXPECT_EQ(device.ReceivedFrames().size(), 2u);
+}
+
+TEST_F(LinkOnSim, KeepsThePausesTheBootloaderNeeds) {
+  // Ignored requests (the answer window), the confirmation, frames and a
+  // resend: the simulator measures every pause.
+  auto& device = StartSim({.powerCycleRequests = 2, .responseScript = "11,22,11"});
+  Connect();
+  ASSERT_EQ(Link().COM_UpdateAVR(UpdateFile("0001AA0001BB0001CC"), nullptr), 0);
+  EXPECT_EQ(device.ReceivedFrames().size(), 4u);
+  EXPECT_EQ(device.TimingViolations(), std::vector<std::string>{});
+}
+
+TEST_F(LinkOnSim, AFailedWriteEndsTheTransferAndClosesThePort) {
+  // The device is unplugged right after the handshake: the first frame
+  // cannot be written.
+  StartSim();
+  Connect();
+  sim_.reset();
+  EXPECT_EQ(Link().COM_UpdateAVR(UpdateFile("0001AA"), nullptr), -7) << Link().LastFailure();
+  EXPECT_EQ(Link().LastFailure(), "~COM_UpdateAVR() error 5 in WriteFile()");
+  EXPECT_FALSE(Link().IsOpen());
 }
 
 TEST_F(LinkOnSim, RefusesBadFilesBeforeSendingAnything) {

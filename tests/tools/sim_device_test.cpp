@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/serial_port.h"
 #include "tests/support/pty_client.h"
@@ -249,6 +250,42 @@ TEST(SimulatedBootloader, WorksWithTheToolsSerialPort) {
   EXPECT_EQ(answer, kDefaultAnswer);
   port.Close();
   EXPECT_TRUE(device.WaitUntil([&] { return device.Sim().ToolCloses() == 1; }));
+}
+
+TEST(SimulatedBootloader, ReportsPausesShorterThanTheBootloaderNeeds) {
+  // A tool that keeps no pause at all: every check speaks up.
+  SimulatedDevice device({.powerCycleRequests = 1});
+  ASSERT_TRUE(device.Ready());
+  PtyClient client;
+  ASSERT_EQ(client.Open(device.SlavePath()), 0);
+  ASSERT_TRUE(client.Write(Join({kRequest, kRequest})));
+  ASSERT_EQ(Hex(client.Read(5)), Hex(kDefaultAnswer));
+  ASSERT_TRUE(client.Write(Join({kConfirmation, Frame({0xAA}), Frame({0xBB})})));
+  ASSERT_TRUE(device.WaitUntil([&] { return device.Sim().ReceivedFrames().size() == 2; }));
+  const std::vector<std::string> violations = device.Sim().TimingViolations();
+  ASSERT_EQ(violations.size(), 3u);
+  EXPECT_NE(violations[0].find("answer window"), std::string::npos) << violations[0];
+  EXPECT_NE(violations[1].find("after the confirmation"), std::string::npos) << violations[1];
+  EXPECT_NE(violations[2].find("frames came"), std::string::npos) << violations[2];
+}
+
+TEST(SimulatedBootloader, ATimelyToolRaisesNoViolation) {
+  SimulatedDevice device({.powerCycleRequests = 1});
+  ASSERT_TRUE(device.Ready());
+  PtyClient client;
+  ASSERT_EQ(client.Open(device.SlavePath()), 0);
+  ASSERT_TRUE(client.Write(kRequest));
+  std::this_thread::sleep_for(60ms);
+  ASSERT_TRUE(client.Write(kRequest));
+  ASSERT_EQ(Hex(client.Read(5)), Hex(kDefaultAnswer));
+  ASSERT_TRUE(client.Write(kConfirmation));
+  std::this_thread::sleep_for(30ms);
+  ASSERT_TRUE(client.Write(Frame({0xAA})));
+  ASSERT_EQ(Hex(client.Read(1)), "11");
+  std::this_thread::sleep_for(15ms);
+  ASSERT_TRUE(client.Write(Frame({0xBB})));
+  ASSERT_EQ(Hex(client.Read(1)), "11");
+  EXPECT_TRUE(device.Sim().TimingViolations().empty());
 }
 
 }  // namespace

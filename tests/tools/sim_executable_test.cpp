@@ -84,6 +84,9 @@ TEST(SimExecutable, ExitCodeTellsWhetherTheExpectedImageArrived) {
       {"tool went away early", {"--expect-bytes", longer}, ToolRun::kSendFrames, 4, "closed the port before"},
       {"no expectation, handshake only", {}, ToolRun::kHandshakeOnly, 4, "no frame was accepted"},
       {"nobody came", {"--timeout", "1"}, ToolRun::kNothing, 5, "no complete update within 1 s"},
+      // This bare tool keeps none of the pauses.
+      {"pauses too short", {"--expect-bytes", size, "--check-timing"}, ToolRun::kSendFrames, 8,
+       "timing violation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

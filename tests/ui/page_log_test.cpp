@@ -269,7 +269,6 @@ class PageLogTest : public QObject {
                                   << QStringList({waiting, sending, finished("Error: Format error in update file!")});
     // No closing line on these ways out.
     QTest::newRow("one-byte file") << "115200" << "" << QByteArray("A") << QStringList({waiting, sending});
-    QTest::newRow("port refuses the rate") << "230400" << "" << kTwoFrames << QStringList();
   }
   void pageLinesForEachOutcome() {
     QFETCH(QString, baud);

@@ -175,14 +175,12 @@ class UpdatePageTest : public QObject {
     QCOMPARE(ui::TransferResultMessage(-9, false), QString("Error: No or wrong response from target device!"));
   }
 
-  void unsupportedBaudRateCannotOpen() {
-    auto& device = StartSim({});
+  void everyOfferedRateOpens() {
+    // The list's highest rate: the link accepts every rate the page offers.
+    StartSim({});
     MessageRecorder messages;
-    Program("230400", UpdateFile(kTwoFrames.toLatin1()));
-    QCOMPARE(messages.Texts(), QStringList({"ERROR: Unable to open a connection (error -2)!"}));
-    QVERIFY2(!messages.entries.front().stateMessageUp, "the state message closes before the box");
-    QVERIFY(m_window->isEnabled());
-    QCOMPARE(device.HandshakeRequestsSeen(), 0);
+    Program("921600", UpdateFile(kTwoFrames.toLatin1()));
+    QCOMPARE(messages.Texts(), QStringList({"Programming successful"}));
   }
 
   void oneByteFileIsNoValidUpdateFile() {

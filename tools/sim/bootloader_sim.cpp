@@ -121,6 +121,12 @@ void BootloaderSim::Serve() {
     pollfd fds[3] = {{wakeFd_, POLLIN, 0},
                      {openWatchFd_, POLLIN, 0},
                      {masterFd_, static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0)), 0}};
+    bool storming = false;
+    {
+      std::lock_guard lock(mutex_);
+      storming = Storming();
+    }
+    if (storming) fds[2].events |= POLLOUT;
     std::optional<Clock::duration> timeout;
     if (!writeBlocked_ && !outbox_.empty()) timeout = SendTime(outbox_.front()) - Clock::now();
     timespec until = timeout ? ToTimespec(*timeout) : timespec{};
@@ -138,8 +144,126 @@ void BootloaderSim::Serve() {
     // counts, so they still belong to that run.
     TrackOpensAndCloses();
     if (!ReadFromTool()) break;
+    bool vanish = false;
+    {
+      std::lock_guard lock(mutex_);
+      vanish = ShouldVanish();
+    }
+    if (vanish) {
+      Vanish();
+      break;
+    }
     if (!writeBlocked_) SendDue();
+    if (storming && (fds[2].revents & POLLOUT)) SendStorm();
   }
+}
+
+bool BootloaderSim::Storming() const {
+  return (options_.stormByte || options_.noise) && protocol_ && protocol_->Confirmed();
+}
+
+void BootloaderSim::SendStorm() {
+  std::uint8_t chunk[4096];
+  for (std::uint8_t& byte : chunk) {
+    if (options_.stormByte) {
+      byte = *options_.stormByte;
+    } else {
+      noiseState_ = noiseState_ * 1103515245u + 12345u;  // the same noise on every run
+      byte = static_cast<std::uint8_t>(noiseState_ >> 16);
+    }
+  }
+  ssize_t n = ::write(masterFd_, chunk, sizeof chunk);
+  if (n <= 0) return;
+  std::lock_guard lock(mutex_);
+  sent_.insert(sent_.end(), chunk, chunk + n);
+  Changed();
+}
+
+namespace {
+// What the protocol asks of the tool (the answer window of 50 ms, 25 ms
+// after the confirmation, 10 ms after each frame), less a margin. We see a
+// gap from the moment we read the earlier byte, and on a loaded machine we
+// may read it late, which makes the gap look shorter than it was; hence the
+// margins, and the median of all gaps of a kind rather than the shortest.
+// A tool that skips a pause shows gaps near 0 throughout.
+constexpr auto kLeastGapBetweenRequests = std::chrono::milliseconds(40);
+constexpr auto kLeastPauseAfterConfirmation = std::chrono::milliseconds(5);
+constexpr auto kLeastPauseAfterFrame = std::chrono::milliseconds(5);
+
+std::string Milliseconds(Clock::duration d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f ms", std::chrono::duration<double, std::milli>(d).count());
+  return text;
+}
+
+std::optional<Clock::duration> Median(std::vector<Clock::duration> gaps) {
+  if (gaps.empty()) return std::nullopt;
+  std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+  return gaps[gaps.size() / 2];
+}
+}  // namespace
+
+void BootloaderSim::CheckTiming(std::uint8_t byte, bool confirmedBefore, std::size_t framesBefore, bool frameStarts,
+                                Clock::time_point at) {
+  if (!confirmedBefore) {
+    if (byte == 0xF0) {
+      if (lastRequestAt_) requestGaps_.push_back(at - *lastRequestAt_);
+      lastRequestAt_ = at;
+    }
+    if (protocol_->Confirmed()) {
+      lastConfirmAt_ = at;
+      lastFrameEndAt_.reset();
+      lastRequestAt_.reset();
+    }
+    return;
+  }
+  if (frameStarts) {
+    if (!lastFrameEndAt_ && lastConfirmAt_) confirmPauses_.push_back(at - *lastConfirmAt_);
+    if (lastFrameEndAt_) frameGaps_.push_back(at - *lastFrameEndAt_);
+  }
+  if (protocol_->ReceivedFrames().size() > framesBefore) lastFrameEndAt_ = at;
+  if (!protocol_->Confirmed()) {
+    // Power-cycled: the handshake starts over.
+    lastConfirmAt_.reset();
+    lastFrameEndAt_.reset();
+  }
+}
+
+std::vector<std::string> BootloaderSim::TimingViolations() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> violations;
+  if (auto gap = Median(requestGaps_); gap && *gap < kLeastGapBetweenRequests) {
+    violations.push_back("handshake requests came a median of " + Milliseconds(*gap) +
+                         " apart; the answer window alone is 50 ms");
+  }
+  if (auto pause = Median(confirmPauses_); pause && *pause < kLeastPauseAfterConfirmation) {
+    violations.push_back("the first frame came a median of " + Milliseconds(*pause) +
+                         " after the confirmation; the bootloader needs 25 ms");
+  }
+  if (auto gap = Median(frameGaps_); gap && *gap < kLeastPauseAfterFrame) {
+    violations.push_back("frames came a median of " + Milliseconds(*gap) +
+                         " after the previous one; the bootloader needs 10 ms");
+  }
+  return violations;
+}
+
+bool BootloaderSim::ShouldVanish() const {
+  if (!protocol_) return false;
+  return (options_.vanishAfterRequests > 0 && protocol_->HandshakeRequestsSeen() >= options_.vanishAfterRequests) ||
+         (options_.vanishAfterFrames && protocol_->Confirmed() &&
+          protocol_->ReceivedFrames().size() >= static_cast<std::size_t>(*options_.vanishAfterFrames));
+}
+
+void BootloaderSim::Vanish() {
+  // Like an adapter pulled out: the tool's side of the pty hangs up, and
+  // its next read or write fails with EIO.
+  outbox_.clear();
+  CloseFd(slaveFd_);
+  CloseFd(masterFd_);
+  std::lock_guard lock(mutex_);
+  vanished_ = true;
+  Log("the device vanished, as asked");
+  Changed();
 }
 
 void BootloaderSim::TrackOpensAndCloses() {
@@ -199,8 +323,27 @@ void BootloaderSim::Consume(const std::uint8_t* data, std::size_t count) {
     // At a paced line the byte is only complete one byte time after the
     // previous one; an answer cannot start before that.
     rxLineFreeAt_ = std::max(now, rxLineFreeAt_) + byteTime_;
+    const bool confirmedBefore = protocol_->Confirmed();
+    const std::size_t framesBefore = protocol_->ReceivedFrames().size();
+    const bool frameStarts = protocol_->AtFrameStart();
     Reaction reaction = protocol_->OnByte(data[i]);
+    CheckTiming(data[i], confirmedBefore, framesBefore, frameStarts, now);
     if (!reaction.note.empty()) Log(reaction.note);
+    if (protocol_->ReceivedFrames().size() > framesBefore) {
+      // Replies to a frame, with the faults asked for.
+      if (reaction.delayMs) *reaction.delayMs += options_.lateReplyMs;
+      if (options_.doubleReply) {
+        const Bytes once = reaction.bytes;
+        reaction.bytes.insert(reaction.bytes.end(), once.begin(), once.end());
+      }
+      if (!poweredCycled_ && options_.powerCycleAfterFrames > 0 &&
+          protocol_->ReceivedFrames().size() >= static_cast<std::size_t>(options_.powerCycleAfterFrames)) {
+        poweredCycled_ = true;
+        reaction.bytes.clear();  // switched off before it could answer
+        protocol_->PowerCycle();
+        Log("power cycle after " + std::to_string(options_.powerCycleAfterFrames) + " frame(s), as asked");
+      }
+    }
     if (!reaction.bytes.empty()) {
       Schedule(rxLineFreeAt_ + std::chrono::milliseconds(reaction.delayMs.value_or(0)), reaction.bytes);
     }
@@ -340,6 +483,11 @@ int BootloaderSim::ToolOpens() const {
 int BootloaderSim::ToolCloses() const {
   std::lock_guard lock(mutex_);
   return toolCloses_;
+}
+
+bool BootloaderSim::Vanished() const {
+  std::lock_guard lock(mutex_);
+  return vanished_;
 }
 
 bool BootloaderSim::ToolConnected() const {

@@ -28,6 +28,17 @@ struct SimOptions {
   bool silentHandshake = false;
   std::string responseScript{};  // see ResponseScript::Parse
   int paceBaud = 0;            // 0: bytes move as fast as the pty allows
+  // Faults to rehearse with; 0 leaves each off.
+  int vanishAfterRequests = 0;  // the device and its port go once this many requests came
+  std::optional<int> vanishAfterFrames{};  // ... once this many frames came after the
+                                           // handshake (0: right after it), resends included
+  int lateReplyMs = 0;          // every frame's reply goes out this much later
+  bool doubleReply = false;     // every frame's reply goes out twice
+  int powerCycleAfterFrames = 0;  // switched off and on once this many frames came
+  // From the confirmation on, bytes without end, as fast as the tool takes
+  // them: one byte over and over (a storm of FF or 00), or noise.
+  std::optional<std::uint8_t> stormByte{};
+  bool noise = false;
   bool logBytes = false;       // every byte and event to stderr
 };
 
@@ -63,6 +74,11 @@ class BootloaderSim {
   int ToolOpens() const;   // times the tool opened the port
   int ToolCloses() const;  // times it closed it again
   bool ToolConnected() const;
+  bool Vanished() const;   // the port went away as a fault asked
+  // Pauses of the tool shorter than the bootloader needs, one line each:
+  // between two handshake requests (the answer window), after the
+  // confirmation, and after each frame.
+  std::vector<std::string> TimingViolations() const;
 
   // Blocks until `pred` holds or `max` passes; `pred` is re-evaluated after
   // every change the simulator makes and after Wake(). Never call it with the
@@ -87,6 +103,8 @@ class BootloaderSim {
   platform::Clock::time_point SendTime(const PendingByte& pending) const;
   void SendDue();
   void ToolClosed();
+  bool ShouldVanish() const;  // call with mutex_ held
+  void Vanish();
   void Changed();  // call with mutex_ held
   void Log(const std::string& line) const;
 
@@ -105,6 +123,10 @@ class BootloaderSim {
   // Serve thread only.
   std::deque<PendingByte> outbox_;
   bool writeBlocked_ = false;
+  bool poweredCycled_ = false;
+  std::uint32_t noiseState_ = 0x12345678;
+  bool Storming() const;   // call with mutex_ held
+  void SendStorm();
   platform::Clock::time_point rxLineFreeAt_{};
   platform::Clock::time_point txLineFreeAt_{};
 
@@ -116,6 +138,13 @@ class BootloaderSim {
   Bytes sent_;
   int toolOpens_ = 0;
   int toolCloses_ = 0;
+  bool vanished_ = false;
+  std::vector<platform::Clock::duration> requestGaps_, confirmPauses_, frameGaps_;
+  // When the tool's last request, confirmation and whole frame came.
+  std::optional<platform::Clock::time_point> lastRequestAt_, lastConfirmAt_, lastFrameEndAt_;
+
+  void CheckTiming(std::uint8_t byte, bool confirmedBefore, std::size_t framesBefore, bool frameStarts,
+                   platform::Clock::time_point at);  // call with mutex_ held
 };
 
 }  // namespace sim

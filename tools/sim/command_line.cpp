@@ -66,6 +66,25 @@ Outcome
   --image-out FILE      write the accepted frames, in order, to FILE (binary)
   --timeout S           give up after S seconds (default 120)
 
+Faults to rehearse with
+  --vanish-after-requests N   the device and its port vanish (as an adapter
+                        pulled out) once N handshake requests came
+  --vanish-after-frames N     ... once N frames came after the handshake
+                        (0: right after it), resends included
+  --late MS             every frame's reply goes out MS ms late
+  --double-reply        every frame's reply goes out twice
+  --power-cycle-after-frames N  switched off and on once N frames came: the
+                        Nth frame gets no reply, the device waits for 0xF0
+  --storm BYTE          from the confirmation on, send BYTE (e.g. FF or 00)
+                        without end, as fast as the tool takes it
+  --noise               ... the same with random bytes
+
+Timing (always reported on stderr)
+  --check-timing        a pause of the tool shorter than the bootloader needs
+                        fails the run with exit code 8: less than 50 ms
+                        between two requests, 25 ms after the confirmation,
+                        10 ms after a frame
+
 Other
   --pace BAUD           send and receive at the pace of a real line at BAUD
                         (10 bits per byte), so timings include wire time
@@ -77,6 +96,7 @@ Exit codes
   0 success   1 bad command line   2 pty, link or file failure
   3 image differs from the expectation   4 the tool closed the port before
   the image was complete   5 timeout   6 interrupted by a signal
+  7 the device vanished as asked   8 with --check-timing: a pause too short
 
 Examples
   veltrona-sim --com 7 --expect-file update.enc
@@ -103,6 +123,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       line.sim.logBytes = true;
       continue;
     }
+    if (option == "--check-timing") {
+      line.checkTiming = true;
+      continue;
+    }
+    if (option == "--double-reply" || option == "--noise") {
+      (option == "--noise" ? line.sim.noise : line.sim.doubleReply) = true;
+      continue;
+    }
     if (option == "--no-answer") {
       line.sim.silentHandshake = true;
       continue;
@@ -110,7 +138,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     static const char* const kValueOptions[] = {"--com",    "--port-map",     "--power-cycle",  "--major",
                                                 "--minor",  "--device-id",    "--answer",       "--answer-delay",
                                                 "--script", "--expect-bytes", "--expect-file",  "--image-out",
-                                                "--timeout", "--pace"};
+                                                "--timeout", "--pace", "--vanish-after-requests",
+                                                "--vanish-after-frames", "--late", "--power-cycle-after-frames",
+                                                "--storm"};
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) == std::end(kValueOptions)) {
       error = "unknown option " + option + " (see --help)";
       return std::nullopt;
@@ -165,6 +195,25 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (option == "--timeout") {
       if (!(n = number(1, 86400))) return std::nullopt;
       line.timeoutSeconds = static_cast<int>(*n);
+    } else if (option == "--vanish-after-requests") {
+      if (!(n = number(1, 1000000))) return std::nullopt;
+      line.sim.vanishAfterRequests = static_cast<int>(*n);
+    } else if (option == "--vanish-after-frames") {
+      if (!(n = number(0, 1000000))) return std::nullopt;
+      line.sim.vanishAfterFrames = static_cast<int>(*n);
+    } else if (option == "--late") {
+      if (!(n = number(0, 3600000))) return std::nullopt;
+      line.sim.lateReplyMs = static_cast<int>(*n);
+    } else if (option == "--power-cycle-after-frames") {
+      if (!(n = number(1, 1000000))) return std::nullopt;
+      line.sim.powerCycleAfterFrames = static_cast<int>(*n);
+    } else if (option == "--storm") {
+      std::optional<std::vector<std::uint8_t>> byte = ParseHexByteList(value);
+      if (!byte || byte->size() != 1) {
+        error = "--storm: expected one hex byte, e.g. FF";
+        return std::nullopt;
+      }
+      line.sim.stormByte = byte->front();
     } else if (option == "--pace") {
       if (!(n = number(1, 100000000))) return std::nullopt;
       line.sim.paceBaud = static_cast<int>(*n);

@@ -17,6 +17,7 @@ struct CommandLine {
   std::string expectFile;
   ImageExpectation expectation;
   int timeoutSeconds = 120;
+  bool checkTiming = false;  // a pause too short fails the run (exit 8)
   bool help = false;
   bool version = false;
 };

@@ -48,6 +48,8 @@ class DeviceProtocol {
   const std::vector<Bytes>& ReceivedFrames() const { return frames_; }
   const Bytes& AcceptedImage() const { return acceptedImage_; }
   int AcceptedFrames() const { return acceptedFrames_; }
+  // True when the next byte would be the first of a frame.
+  bool AtFrameStart() const { return phase_ == Phase::kFrames && partialFrame_.empty(); }
 
  private:
   enum class Phase { kHandshake, kFrames };

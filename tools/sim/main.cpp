@@ -27,6 +27,8 @@ enum ExitCode {
   kToolWentAway = 4,
   kTimedOut = 5,
   kInterrupted = 6,
+  kVanished = 7,
+  kTimingViolated = 8,
 };
 
 // After the image is complete the tool closes the port; this is how long we
@@ -130,9 +132,10 @@ int main(int argc, char** argv) {
   auto complete = [&] {
     return hasExpectation && sim::CheckImage(line->expectation, sim.AcceptedImage()).verdict == sim::ImageVerdict::kComplete;
   };
-  bool finished = sim.WaitUntil([&] { return interrupted || sim.ToolCloses() > 0 || complete(); },
-                                std::chrono::seconds(line->timeoutSeconds));
-  if (finished && !interrupted && sim.ToolCloses() == 0) {
+  bool finished =
+      sim.WaitUntil([&] { return interrupted || sim.ToolCloses() > 0 || sim.Vanished() || complete(); },
+                    std::chrono::seconds(line->timeoutSeconds));
+  if (finished && !interrupted && !sim.Vanished() && sim.ToolCloses() == 0) {
     sim.WaitUntil([&] { return interrupted || sim.ToolCloses() > 0; }, kCloseGrace);
   }
   sim.Stop();
@@ -144,6 +147,12 @@ int main(int argc, char** argv) {
   }
   sim::ImageCheck check = sim::CheckImage(line->expectation, accepted);
   if (interrupted) return Fail(kInterrupted, "interrupted; " + check.text);
+  if (sim.Vanished()) return Fail(kVanished, "the device vanished as asked; " + check.text);
+  const std::vector<std::string> violations = sim.TimingViolations();
+  for (const std::string& violation : violations) std::fprintf(stderr, "veltrona-sim: timing: %s\n", violation.c_str());
+  if (line->checkTiming && !violations.empty() && check.verdict != sim::ImageVerdict::kMismatch) {
+    return Fail(kTimingViolated, std::to_string(violations.size()) + " timing violation(s); " + check.text);
+  }
   switch (check.verdict) {
     case sim::ImageVerdict::kComplete:
       std::fprintf(stderr, "veltrona-sim: %s\n", check.text.c_str());

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "link/update_image.h"
+
+// What reading an update file into its image found. The transfer reads the
+// file this way, and the unattended update checks it this way before it asks
+// the operator to power-cycle the device.
+struct UpdateFileLoad {
+  enum class Outcome { Ok, CannotOpen, OddLength, NoMemory, ReadFailed, Malformed };
+  Outcome outcome = Outcome::Ok;
+  long long length = 0;  // the file's length in bytes, once it is open
+  int systemError = 0;   // for CannotOpen, ReadFailed (0: the file ended early) and NoMemory
+  ImageCheck check;      // for Malformed: the first defect
+  bool ok() const { return outcome == Outcome::Ok; }
+};
+
+// Opens the file without waiting (a named pipe is not waited on), decodes all
+// of it and checks every frame.
+UpdateFileLoad LoadUpdateFile(const std::string& path, UpdateImage& image);
