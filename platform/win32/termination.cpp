@@ -36,7 +36,9 @@ void SignalCleanedUp() {
   if (HANDLE event = CleanedUpEvent()) SetEvent(event);
 }
 
-BOOL WINAPI OnConsoleEvent(DWORD event) {
+}  // namespace
+
+BOOL WINAPI HandleConsoleEvent(DWORD event) {
   int signal = 0;
   switch (event) {
     case CTRL_C_EVENT:
@@ -57,8 +59,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-}  // namespace
-
 HANDLE TerminationEvent() {
   static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   return event;
@@ -70,7 +70,7 @@ void CatchTerminationRequests() {
   (void)CleanedUpEvent();
   static const bool registered = std::atexit(SignalCleanedUp) == 0;
   (void)registered;
-  (void)SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  (void)SetConsoleCtrlHandler(HandleConsoleEvent, TRUE);
 }
 
 int TerminationRequested() { return requested.load(std::memory_order_relaxed); }
