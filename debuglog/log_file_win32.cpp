@@ -18,6 +18,12 @@ bool LogFile::Open(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  // Only a file on a disk is a log: a named pipe or a device (NUL, CONOUT$,
+  // a COM port) could hold up or swallow every write.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return false;
+  }
   SetHandleInformation(file, HANDLE_FLAG_INHERIT, 0);
   fd_ = HandleToLong(file);
   return true;

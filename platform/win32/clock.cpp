@@ -5,10 +5,16 @@
 // Under Wine it is the other way round: its waitable timers run on the Wine
 // server's millisecond clock and wake up as much as 1.4 ms late (measured),
 // while its NtDelayExecution sleeps locally to the microsecond.
+// A termination request ends a sleep early, as a signal does on POSIX.
 #include "platform/clock.h"
 
 #include <windows.h>
 #include <timeapi.h>
+
+#include <algorithm>
+
+#include "platform/termination.h"
+#include "platform/win32/termination_event.h"
 
 namespace platform {
 namespace {
@@ -25,6 +31,10 @@ DelayFunction PreciseDelayOfWine() {
 }
 
 const DelayFunction wineDelay = PreciseDelayOfWine();
+
+// Wine's precise sleep cannot wait on the termination event: it sleeps in
+// slices this long and looks in between.
+constexpr std::int64_t kWineSliceNs = 20'000'000;
 
 // Taken during static initialisation, as close to process start as we get.
 const Clock::time_point processStart = Clock::now();
@@ -62,22 +72,32 @@ std::int64_t MillisecondsSinceStart() {
 
 void SleepUntil(Clock::time_point deadline) {
   for (;;) {
+    if (TerminationRequested()) return;
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
     // Due times count in 100 ns steps; a negative one is relative to now.
     LARGE_INTEGER due;
-    due.QuadPart = -static_cast<LONGLONG>((left.count() + 99) / 100);
     if (wineDelay != nullptr) {
+      due.QuadPart = -static_cast<LONGLONG>((std::min<std::int64_t>(left.count(), kWineSliceNs) + 99) / 100);
       wineDelay(FALSE, &due);
       continue;
     }
+    due.QuadPart = -static_cast<LONGLONG>((left.count() + 99) / 100);
     thread_local ThreadTimer timer;
+    HANDLE stop = TerminationEvent();
     if (timer.Handle() == nullptr || !SetWaitableTimer(timer.Handle(), &due, 0, nullptr, nullptr, FALSE)) {
-      // No timer at all: Sleep still blocks, only with the coarser tick.
-      Sleep(static_cast<DWORD>((left.count() + 999999) / 1000000));
+      // No timer at all: the event's wait still blocks, only with the
+      // coarser tick.
+      const DWORD milliseconds = static_cast<DWORD>((left.count() + 999999) / 1000000);
+      if (stop != nullptr) {
+        WaitForSingleObject(stop, milliseconds);
+      } else {
+        Sleep(milliseconds);
+      }
       continue;
     }
-    WaitForSingleObject(timer.Handle(), INFINITE);
+    const HANDLE objects[2] = {timer.Handle(), stop};
+    WaitForMultipleObjects(stop != nullptr ? 2 : 1, objects, FALSE, INFINITE);
   }
 }
 

@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "platform/termination.h"
+
 namespace platform {
 namespace {
 
@@ -11,6 +15,9 @@ HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 // A write that cannot finish in this time is a broken line, not a slow one.
 constexpr DWORD kWriteTimeoutMs = 5000;
+// A driver's read cannot wait on an event: a long wait for input goes in
+// slices this long, so a termination request is seen soon after it came.
+constexpr DWORD kInputWaitSliceMs = 50;
 
 // Reads return at once with what is waiting; with nothing waiting they wait
 // up to `readTimeoutMs` for the first byte. Writes never wait for ever.
@@ -170,20 +177,42 @@ void SerialPort::WaitForInput(std::int64_t timeoutMicroseconds) {
   if (!IsOpen() || timeoutMicroseconds <= 0 || takenByte_ >= 0 || waitError_ != 0) return;
   // Blocks in the driver until the first byte comes or the time is up; the
   // byte is kept for the next Read.
-  const DWORD milliseconds = static_cast<DWORD>((timeoutMicroseconds + 999) / 1000);
-  if (!SetTimeouts(Handle(handle_), milliseconds)) {
-    waitError_ = static_cast<int>(GetLastError());
-    return;
-  }
-  std::uint8_t byte = 0;
-  DWORD read = 0;
-  if (!ReadFile(Handle(handle_), &byte, 1, &read, nullptr)) {
-    waitError_ = static_cast<int>(GetLastError());
-  } else if (read == 1) {
-    takenByte_ = byte;
+  DWORD left = static_cast<DWORD>((timeoutMicroseconds + 999) / 1000);
+  while (left > 0 && !TerminationRequested()) {
+    const DWORD slice = std::min(left, kInputWaitSliceMs);
+    left -= slice;
+    if (!SetTimeouts(Handle(handle_), slice)) {
+      waitError_ = static_cast<int>(GetLastError());
+      return;
+    }
+    std::uint8_t byte = 0;
+    DWORD read = 0;
+    if (!ReadFile(Handle(handle_), &byte, 1, &read, nullptr)) {
+      waitError_ = static_cast<int>(GetLastError());
+      return;
+    }
+    if (read == 1) {
+      takenByte_ = byte;
+      return;
+    }
   }
   // The time-out stays: reads ask only for bytes already waiting, which
   // come back at once whatever it is.
+}
+
+bool IsDeviceGone(int systemError) {
+  // ERROR_NOT_READY: Wine's answer for a hung-up line; ERROR_BAD_COMMAND,
+  // ERROR_GEN_FAILURE and ERROR_DEVICE_NOT_CONNECTED: a USB adapter's driver
+  // after the adapter was pulled out. Not ERROR_ACCESS_DENIED, which also
+  // means a port held by another program, nor ERROR_OPERATION_ABORTED,
+  // which a purge gives a read in progress on a port that is still there.
+  switch (systemError) {
+    case ERROR_NOT_READY:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEVICE_NOT_CONNECTED: return true;
+    default: return false;
+  }
 }
 
 void SerialPort::Close() {

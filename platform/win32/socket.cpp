@@ -41,6 +41,12 @@ sockaddr_in LoopbackAddress(std::uint16_t port) {
   return address;
 }
 
+// What the client sent and nobody read yet.
+u_long UnreadBytes(SocketHandle client) {
+  u_long count = 0;
+  return ::ioctlsocket(Sock(client), FIONREAD, &count) == 0 ? count : 0;
+}
+
 }  // namespace
 
 int ListenTcp(ListenScope scope, std::uint16_t port, SocketHandle& listener) {
@@ -87,19 +93,16 @@ SocketHandle AcceptClient(SocketHandle listener) {
   return static_cast<SocketHandle>(client);
 }
 
-ClientInput DiscardClientInput(SocketHandle client) {
-  char buffer[256];
-  // A bounded number of reads: a client that never stops talking must not
-  // keep the caller here.
-  for (int reads = 0; reads < 64; ++reads) {
-    int received = ::recv(Sock(client), buffer, sizeof buffer, 0);
-    if (received > 0) continue;
-    if (received == 0) return ClientInput::Closed;
-    int error = WSAGetLastError();
-    if (error == WSAEWOULDBLOCK || error == WSAEINTR) return ClientInput::NothingMore;
-    return ClientInput::Closed;  // reset or timed out: the connection is dead
-  }
-  return ClientInput::NothingMore;
+bool ClientHasLeft(SocketHandle client) {
+  WSAPOLLFD entry{Sock(client), POLLRDNORM, 0};
+  if (::WSAPoll(&entry, 1, 0) < 0) return true;
+  if ((entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  if ((entry.revents & POLLRDNORM) == 0 || UnreadBytes(client) > 0) return false;
+  // Readable with nothing to read: the end of stream, or a broken
+  // connection. A look without taking tells which, and reads nothing.
+  char byte;
+  int peeked = ::recv(Sock(client), &byte, 1, MSG_PEEK);
+  return peeked == 0 || (peeked < 0 && WSAGetLastError() != WSAEWOULDBLOCK);
 }
 
 void SendWithoutWaiting(SocketHandle client, const char* data, std::size_t length) {
@@ -165,12 +168,20 @@ void WakeUpSignal::Consume() {
   }
 }
 
-void WaitForActivity(const WakeUpSignal& wake, const SocketHandle* sockets, std::size_t count) {
+void WaitForActivity(const WakeUpSignal& wake, const SocketHandle* listeners, std::size_t listenerCount,
+                     const SocketHandle* clients, std::size_t clientCount) {
   fd_set readable;
   FD_ZERO(&readable);
   if (wake.IsValid()) FD_SET(Sock(wake.readEnd_), &readable);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (sockets[i] != kNoSocket) FD_SET(Sock(sockets[i]), &readable);
+  for (std::size_t i = 0; i < listenerCount; ++i) {
+    if (listeners[i] != kNoSocket) FD_SET(Sock(listeners[i]), &readable);
+  }
+  // Windows tells a client's end only once its input has been read, and its
+  // input is never read: a client is waited on only while nothing of it is
+  // unread, when readable means it left. One that left behind unread input
+  // is found by ClientHasLeft on the next pass a log entry brings.
+  for (std::size_t i = 0; i < clientCount; ++i) {
+    if (clients[i] != kNoSocket && UnreadBytes(clients[i]) == 0) FD_SET(Sock(clients[i]), &readable);
   }
   fd_set failed = readable;
   // Without a wake-up signal a stop request could go unseen: look again

@@ -1,8 +1,12 @@
 // Opening, appending to and locking the two log files.
 #include <gtest/gtest.h>
+#include <unistd.h>
+// A file size limit, named pipes and devices are POSIX's; the Windows
+// build's own test of what may be a log is in tests/windows.
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <csignal>
 #include <functional>
@@ -124,6 +128,7 @@ TEST_F(LogFiles, LogsInAMissingDirectoryAfterCreatingIt) {
   EXPECT_NE(ReadWholeFile(sub + "/debug_log.txt").find("inside"), std::string::npos);
 }
 
+#ifndef _WIN32
 TEST_F(LogFiles, AFullFileLosesOnlyWhatCannotBeWritten) {
   // The text file is already as large as the process may write files (a
   // full disk answers writes the same way); the data file beside it is not.
@@ -180,5 +185,6 @@ TEST_F(LogFiles, OnlyARegularFileIsALogAndOpeningOneNeverWaits) {
     EXPECT_FALSE(files[1]);
   }
 }
+#endif  // _WIN32
 
 }  // namespace

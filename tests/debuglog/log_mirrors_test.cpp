@@ -1,11 +1,15 @@
 // The TCP mirrors on the loopback interface, on ports the system picks.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+// The flooding client and the bound addresses are looked at with POSIX
+// sockets; the Windows build runs the tests above them.
+#ifndef _WIN32
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <thread>
@@ -203,6 +207,7 @@ TEST_F(Mirrors, AClientThatStopsReadingNeverHoldsTheWorker) {
   EXPECT_NE(ReadWholeFile(dir.File("debug_log.txt")).find("last"), std::string::npos);
 }
 
+#ifndef _WIN32
 double ProcessorSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -298,5 +303,6 @@ TEST(MirrorSettings, ListenersBindTheAddressTheirScopeNames) {
     platform::CloseSocket(listener);
   }
 }
+#endif  // _WIN32
 
 }  // namespace

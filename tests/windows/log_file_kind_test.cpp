@@ -1,0 +1,48 @@
+// Only a file on a disk is a log file on Windows: a named pipe or a device
+// is refused at once, never waited on.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "debuglog/log_file.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() /
+          ("veltrona-" + std::to_string(GetCurrentProcessId()) + "-" + name))
+      .string();
+}
+
+TEST(LogFileKind, OnlyAFileOnADiskIsALog) {
+  const std::string pipeName = "\\\\.\\pipe\\veltrona-log-" + std::to_string(GetCurrentProcessId());
+  HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096,
+                                 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  const std::string folder = TempPath("folder");
+  std::filesystem::create_directory(folder);
+  const std::string file = TempPath("debug_log.txt");
+
+  const struct {
+    const char* name;
+    std::string path;
+    bool isLog;
+  } cases[] = {
+      {"a file", file, true},
+      {"a named pipe", pipeName, false},
+      {"the null device", "NUL", false},
+      {"a folder", folder, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogFile log;
+    EXPECT_EQ(log.Open(c.path), c.isLog);
+  }
+  CloseHandle(pipe);
+  std::filesystem::remove(folder);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
