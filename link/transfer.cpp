@@ -17,7 +17,7 @@ constexpr std::uint8_t kNotReady = 0xFE;
 constexpr std::uint8_t kNothing = 0xFF;
 
 constexpr int kPauseAfterFrameMs = 10;
-constexpr int kResponseDeadlineMs = 2500;
+constexpr int kResponseDeadlineMs = VELTRONA_RESPONSE_DEADLINE_MS;  // 2500 unless a build sets it
 constexpr int kPollPauseMs = 1;
 constexpr int kPauseAfterAcceptMs = 1;
 constexpr int kMostFailedSendsOfOneFrame = 4;  // the fourth failure in a row ends the transfer
