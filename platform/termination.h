@@ -13,6 +13,11 @@ void CatchTerminationRequests();
 // 0, or the number of the first termination signal that came.
 int TerminationRequested();
 
+// A descriptor that becomes readable once a request came, for an event loop
+// to watch beside its other sources; -1 before CatchTerminationRequests() or
+// where the system has none. It is never read: one request ends the program.
+int TerminationNoticeDescriptor();
+
 // "SIGINT", "SIGTERM", "SIGHUP", or "signal N" for another number.
 std::string TerminationSignalName(int signal);
 

@@ -6,13 +6,15 @@
 #include <chrono>
 
 #include "platform/message_pump.h"
+#include "platform/termination.h"
 
 namespace ui {
 
 void RunEventLoopUntil(platform::Clock::time_point deadline) {
   using std::chrono::milliseconds;
   auto remaining = deadline - platform::Clock::now();
-  if (remaining <= platform::Clock::duration::zero()) return;
+  // A stop was asked for: the link's caller winds down instead of waiting.
+  if (remaining <= platform::Clock::duration::zero() || platform::TerminationRequested()) return;
   // Rounded up, so the loop never ends early and leaves a sliver to wait.
   auto ms = std::chrono::ceil<milliseconds>(remaining).count();
   QEventLoop loop;

@@ -18,6 +18,7 @@
 #include "link/bootloader_info.h"
 #include "platform/clock.h"
 #include "platform/com_ports.h"
+#include "platform/termination.h"
 #include "ui/busy_cursor.h"
 #include "ui/message_box.h"
 #include "ui/open_file_dialog.h"
@@ -216,18 +217,20 @@ void CProperty_COM_port::OnButton_Program() {
 
   m_log.LogText(4, "OnButton_Program() - waiting for BootLoader", kLogSource);
 
-  // Only the bootloader's answer or the user's Cancel ends this wait; each
-  // attempt runs the event loop, the pause between them does not.
+  // Only the bootloader's answer, the user's Cancel or a request to stop the
+  // program ends this wait; each attempt runs the event loop, the pause
+  // between them does not.
   while (m_comm.COM_SynchroniseBootloader() != 0) {
     platform::SleepUntil(platform::Clock::now() + kPauseBetweenHandshakes);
-    if (stateMsg.m_bCancelled) break;
+    if (stateMsg.m_bCancelled || platform::TerminationRequested()) break;
   }
 
   stateMsg.CloseMessage();
-  if (stateMsg.m_bCancelled) {
+  if (stateMsg.m_bCancelled || platform::TerminationRequested()) {
     // The port is not held after a cancelled wait: the user may now try the
     // device with another program or on the command line.
     m_comm.COM_Close();
+    if (!stateMsg.m_bCancelled) m_log.LogText(4, "~OnButton_Program() - stopped on request", kLogSource);
     return;
   }
 
@@ -256,6 +259,13 @@ void CProperty_COM_port::OnButton_Program() {
   ui::ProgressBarSink progress(*m_progress);
   int result = m_comm.COM_UpdateAVR(path.toStdString(), &progress);
   bool notValidDevice = m_comm.m_bNotValidDevice;
+  if (platform::TerminationRequested()) {
+    // The link stopped at its next wait and closed the port; the program is
+    // ending, so there is no one to read a result box.
+    m_comm.COM_Close();
+    m_log.LogText(4, "~OnButton_Program() - stopped on request", kLogSource);
+    return;
+  }
 
   QString message = ui::TransferResultMessage(result, notValidDevice);
   m_log.LogText(4, QStringLiteral("~OnButton_Program() - finished (%1)").arg(message).toStdString(), kLogSource);

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/termination.h"
 #include "ui/quorlen_dlg.h"
+#include "ui/termination_watch.h"
 
 namespace {
 
@@ -53,10 +55,14 @@ void PassOnHeldMessages() {
 }  // namespace
 
 int RunMainWindow(int& argc, char** argv, C_Debug_Log& log) {
+  // Ctrl+C, a kill or a closed terminal close the window the way its own
+  // close would, with the port closed and released; the caller reports it.
+  platform::CatchTerminationRequests();
   g_previousHandler = qInstallMessageHandler(&HoldMessageDuringStart);
   QApplication application(argc, argv);
   PassOnHeldMessages();
   CQuorlenDlg mainWindow(log);
+  ui::TerminationWatch watch;
   mainWindow.exec();
   return 0;
 }

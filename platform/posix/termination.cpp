@@ -1,6 +1,8 @@
 #include "platform/termination.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -8,16 +10,30 @@ namespace platform {
 namespace {
 
 std::atomic<int> requested{0};
+// Read end and write end of the notice pipe; -1 until requests are caught.
+int noticeRead = -1;
+int noticeWrite = -1;
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 
 void OnTerminationSignal(int signal) {
   int none = 0;
-  requested.compare_exchange_strong(none, signal);
+  if (!requested.compare_exchange_strong(none, signal)) return;
+  if (noticeWrite >= 0) {
+    const char byte = 1;
+    (void)!write(noticeWrite, &byte, 1);
+  }
 }
 
 }  // namespace
 
 void CatchTerminationRequests() {
+  if (noticeRead < 0) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+      noticeRead = ends[0];
+      noticeWrite = ends[1];
+    }
+  }
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -28,6 +44,8 @@ void CatchTerminationRequests() {
 }
 
 int TerminationRequested() { return requested.load(std::memory_order_relaxed); }
+
+int TerminationNoticeDescriptor() { return noticeRead; }
 
 std::string TerminationSignalName(int signal) {
   switch (signal) {

@@ -11,6 +11,13 @@
 #   cancel-return    Cancel by Return during the wait (Escape first: no Cancel)
 #   close-main       closing the main window during the wait and the transfer
 #   stacking         the state message above the main window, with the focus
+#   stop-idle        SIGINT while the window is idle
+#   stop-wait        SIGTERM during the wait for the bootloader
+#   stop-transfer    SIGHUP during a slow transfer
+#   stop-box         SIGTERM while the result box is open
+#   stop-dialog      SIGTERM while the file dialog is open
+#                    -> each ends the program at once with 128 + the signal's
+#                    number and one stderr line, the log written to the end
 # Exit 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -u
 
@@ -80,6 +87,8 @@ sim_args=(--com 64 --port-map "$work/ports")
 case $case_name in
   success) sim_args+=(--power-cycle 50 --expect-file "$work/update.enc") ;;
   close-main) sim_args+=(--power-cycle 80 --script "d1500:11,d1500:11") ;;
+  stop-transfer) sim_args+=(--power-cycle 20 --script "d1500:11,d1500:11") ;;
+  stop-box) sim_args+=(--power-cycle 20 --expect-file "$work/update.enc") ;;
   *) sim_args+=(--no-answer) ;;
 esac
 "$sim" "${sim_args[@]}" >"$work/sim.out" 2>"$work/sim.err" &
@@ -111,6 +120,14 @@ result_box() {
   done
 }
 result_box_up() { [ -n "$(result_box)" ]; }
+# Any dialog of the program other than the main window and the state message.
+file_dialog_up() {
+  local id
+  for id in $(xdotool search --all --onlyvisible --pid "$app_pid" --name '' 2>/dev/null); do
+    [ "$id" != "$main" ] && is_dialog "$id" && [ "$id" != "$(state_message)" ] && return 0
+  done
+  return 1
+}
 port_closed() { ! ls -l "/proc/$app_pid/fd" 2>/dev/null | grep -q -- "-> $slave\$"; }
 stacking_names() {
   local id
@@ -213,7 +230,63 @@ expect_message_in_front() {
   state_message_up || fail "the state message closed before it was seen in front"
 }
 
+# How long a stopped program may take to end: the next wait is at most a few
+# milliseconds away, the rest is closing windows and writing the log.
+stop_ms=${VELTRONA_X11_STOP_MS:-2500}
+
+# Sends signal $1 (INT, TERM, HUP) and expects the program to end within
+# stop_ms with 128 + its number and exactly one line of its own on stderr.
+expect_stopped_by() {
+  local signal=$1 number start elapsed code
+  number=$(kill -l "$signal")
+  start=$(date +%s%N)
+  kill -s "$signal" "$app_pid"
+  while running; do
+    elapsed=$((($(date +%s%N) - start) / 1000000))
+    ((elapsed < stop_ms)) || fail "still running ${elapsed} ms after SIG$signal"
+    sleep 0.02
+  done
+  wait "$app_pid"
+  code=$?
+  ((code == 128 + number)) || fail "exit status $code after SIG$signal, not $((128 + number))"
+  local line="veltrona: stopped by SIG$signal; the port was closed and released"
+  [ "$(grep -c '^veltrona:' "$work/veltrona.err")" = 1 ] && grep -qxF -- "$line" "$work/veltrona.err" ||
+    fail "stderr is not the one line \"$line\""
+  # The log's worker drained its queue before the process ended: the last
+  # line the page wrote is in the file.
+  [ -z "${2:-}" ] || log_has "$2" || fail "the log lacks \"$2\""
+  log_has "~OnButton_Program() - finished" && [ "$case_name" != stop-box ] && fail "a result after the stop"
+  true
+}
+
 case $case_name in
+  stop-idle)
+    expect_stopped_by INT
+    ;;
+  stop-wait)
+    start_waiting choose_and_program
+    expect_stopped_by TERM "~OnButton_Program() - stopped on request"
+    ;;
+  stop-transfer)
+    # Each frame is answered after 1.5 s: the stop comes while the link
+    # waits for the first answer.
+    start_waiting choose_and_program
+    wait_for "the transfer" 'log_has "OnButton_Program() - send update"'
+    expect_stopped_by HUP "~OnButton_Program() - stopped on request"
+    log_has "~COM_UpdateAVR() - stopped on request" || fail "the link did not stop on the request"
+    ;;
+  stop-box)
+    start_waiting choose_and_program
+    wait_for "the result box" result_box_up
+    expect_stopped_by TERM "~OnButton_Program() - finished (Programming successful)"
+    ;;
+  stop-dialog)
+    # Port and baud rate chosen, then "Browse".
+    click_com_port_tab
+    keys Tab End Tab Down Down Tab Tab Tab space
+    wait_for "the file dialog" file_dialog_up
+    expect_stopped_by TERM
+    ;;
   success)
     # The device answers after a power cycle of 50 requests (about 3 s), so
     # the message is seen in front before the handshake succeeds.
@@ -283,5 +356,8 @@ case $case_name in
   *) echo "unknown case $case_name"; exit 2 ;;
 esac
 
-[ "$case_name" = success ] || running || fail "the program ended"
+case $case_name in
+  success | stop-*) ;;
+  *) running || fail "the program ended" ;;
+esac
 echo "passed: $case_name"
