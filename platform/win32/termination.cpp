@@ -75,6 +75,9 @@ void CatchTerminationRequests() {
 
 int TerminationRequested() { return requested.load(std::memory_order_relaxed); }
 
+// Waits on Windows take the event above (TerminationEvent), not a descriptor.
+int TerminationNoticeDescriptor() { return -1; }
+
 std::string TerminationSignalName(int signal) {
   switch (signal) {
     case kSigInt: return "SIGINT";
