@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "debuglog/worker_thread_setup.h"
+#include "platform/program_start.h"
 
 void PrepareWorkerThread() {
   // On Linux a thread id names just this thread; nice 5 sits well below the
@@ -17,10 +18,8 @@ void PrepareWorkerThread() {
 }
 
 std::string ProgramDirectory() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string directory(path, static_cast<std::size_t>(length));
+  std::string directory = platform::RunningProgramPath();
+  if (directory.empty()) return {};
   directory.erase(directory.rfind('/') + 1);
   return directory;
 }
