@@ -49,7 +49,8 @@ CStateMsg::CStateMsg(QWidget* blocked) : m_pBlockedWnd(blocked ? blocked : QAppl
 CStateMsg::~CStateMsg() { CloseMessage(); }
 
 int CStateMsg::ShowMessage(const QString& caption, const QString& text) {
-  if (!m_bCreated || !m_window) {
+  // Also rebuilt when the blocked window went and took the message along.
+  if (!m_window) {
     QWidget* owner = m_pBlockedWnd ? m_pBlockedWnd->window() : nullptr;
     auto* window = new MessageWindow(owner);
     ui::TemplateControls controls;
