@@ -75,7 +75,6 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
 
   COM_Close();
   m_nBaudRate = baudRate;
-  m_nByteSize = byteSize;
 
   m_strDevicePath = platform::ComPortDevicePath(port);
   int error = m_strDevicePath.empty() ? ENOENT : m_hCom.Open(m_strDevicePath);
@@ -93,7 +92,7 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
     COM_Close();
     return -8;
   }
-  platform::LineSettings settings{m_nBaudRate, m_nByteSize, parity, stopBits};
+  platform::LineSettings settings{baudRate, byteSize, parity, stopBits};
   if ((error = m_hCom.ApplyLineSettings(settings)) != 0) {
     // Released at once: a port we cannot use must not stay locked against
     // every other program until the next open.

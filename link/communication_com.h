@@ -63,10 +63,9 @@ class CCommunication_COM {
 
   C_Debug_Log& m_log;
   platform::SerialPort m_hCom;
-  // The line settings of the last open whose arguments passed the checks;
-  // the handshake sizes its answer window by the rate.
+  // The rate of the last open whose arguments passed the checks; the
+  // handshake sizes its answer window by it.
   int m_nBaudRate = 115200;
-  int m_nByteSize = 8;
 
   std::string m_strDevicePath;
   int m_nLastSystemError = 0;

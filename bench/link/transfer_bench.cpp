@@ -9,10 +9,6 @@
 //   VELTRONA_COMMAND="/usr/lib/wine/wine64 build-win/app/veltrona.exe"
 // it measures that build's whole run the same way, next to the Linux one;
 // VELTRONA_WINESERVER_PID adds the Wine server's processor time.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <spawn.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,11 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_run.h"
 #include "debuglog/debug_log.h"
 #include "link/communication_com.h"
 #include "tools/sim/bootloader_sim.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,11 +34,7 @@ constexpr int kPort = 9;
 constexpr int kFramePayload = 276;
 constexpr int kImageBytes = 64 * 1024;
 
-struct Measured {
-  int status = -1;
-  double wallSeconds = 0;
-  double cpuSeconds = 0;
-};
+using Measured = bench::ProcessRun;
 
 // Processor time a process has used so far, from /proc; 0 when unknown.
 double ProcessCpuSeconds(const std::string& pid) {
@@ -69,31 +60,12 @@ struct Tool {
 };
 
 Measured RunTool(const Tool& tool, const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = tool.command;
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  Measured m;
+  std::vector<std::string> command = tool.command;
+  command.insert(command.end(), arguments.begin(), arguments.end());
   const char* server = std::getenv("VELTRONA_WINESERVER_PID");
   const double serverBefore = tool.windows && server ? ProcessCpuSeconds(server) : 0;
-  auto start = Clock::now();
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    m.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    if (tool.windows && server) m.cpuSeconds += ProcessCpuSeconds(server) - serverBefore;
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  Measured m = bench::RunProcess(command);
+  if (tool.windows && server) m.cpuSeconds += ProcessCpuSeconds(server) - serverBefore;
   return m;
 }
 

@@ -4,12 +4,6 @@
 // percentile of the wall time and the largest resident set of each.
 //
 //   version_bench [RUNS]     (default 200 each)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,32 +11,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/process_run.h"
 
 namespace {
-
-struct Sample {
-  double milliseconds = 0;
-  long maxResidentKiB = 0;
-};
-
-bool RunOnce(const char* program, Sample& sample) {
-  char* argv[] = {const_cast<char*>(program), const_cast<char*>("--version"), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  int error = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return false;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return false;
-  sample.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  sample.maxResidentKiB = usage.ru_maxrss;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
@@ -69,13 +40,14 @@ int main(int argc, char** argv) {
   // Alternating, so a change in the machine's load falls on both alike.
   for (int i = 0; i < runs; ++i) {
     for (Series& s : series) {
-      Sample sample;
-      if (!RunOnce(s.program, sample)) {
+      // Its error output stays on the terminal, to tell why a run failed.
+      const bench::ProcessRun run = bench::RunProcess({s.program, "--version"}, /*quietErrors=*/false);
+      if (run.status != 0) {
         std::fprintf(stderr, "version_bench: %s failed\n", s.program);
         return 1;
       }
-      s.milliseconds.push_back(sample.milliseconds);
-      s.maxResidentKiB = std::max(s.maxResidentKiB, sample.maxResidentKiB);
+      s.milliseconds.push_back(run.wallSeconds * 1000);
+      s.maxResidentKiB = std::max(s.maxResidentKiB, run.maxResidentKiB);
     }
   }
   std::printf("%-24s %10s %10s %12s\n", "", "median ms", "p90 ms", "max RSS KiB");

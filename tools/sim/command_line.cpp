@@ -155,15 +155,19 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       if (!parsed) error = option + ": expected a number from " + std::to_string(min) + " to " + std::to_string(max) + ", got \"" + value + "\"";
       return parsed;
     };
+    // The options whose value is a whole number in a range, stored as int.
+    auto integer = [&](long min, long max, int& field) {
+      std::optional<long> parsed = number(min, max);
+      if (parsed) field = static_cast<int>(*parsed);
+      return parsed.has_value();
+    };
     std::optional<long> n;
     if (option == "--com") {
-      if (!(n = number(1, 64))) return std::nullopt;
-      line.comNumber = static_cast<int>(*n);
+      if (!integer(1, 64, line.comNumber)) return std::nullopt;
     } else if (option == "--port-map") {
       line.portMapFolder = value;
     } else if (option == "--power-cycle") {
-      if (!(n = number(0, 1000000))) return std::nullopt;
-      line.sim.powerCycleRequests = static_cast<int>(*n);
+      if (!integer(0, 1000000, line.sim.powerCycleRequests)) return std::nullopt;
     } else if (option == "--major" || option == "--minor" || option == "--device-id") {
       if (!(n = number(0, 255))) return std::nullopt;
       std::uint8_t& field = option == "--major" ? line.sim.major : option == "--minor" ? line.sim.minor : line.sim.deviceId;
@@ -175,8 +179,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
         return std::nullopt;
       }
     } else if (option == "--answer-delay") {
-      if (!(n = number(0, 3600000))) return std::nullopt;
-      line.sim.answerDelayMs = static_cast<int>(*n);
+      if (!integer(0, 3600000, line.sim.answerDelayMs)) return std::nullopt;
     } else if (option == "--script") {
       std::string reason;
       if (!ResponseScript::Parse(value, &reason)) {
@@ -193,20 +196,17 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (option == "--image-out") {
       line.imageOut = value;
     } else if (option == "--timeout") {
-      if (!(n = number(1, 86400))) return std::nullopt;
-      line.timeoutSeconds = static_cast<int>(*n);
+      if (!integer(1, 86400, line.timeoutSeconds)) return std::nullopt;
     } else if (option == "--vanish-after-requests") {
-      if (!(n = number(1, 1000000))) return std::nullopt;
-      line.sim.vanishAfterRequests = static_cast<int>(*n);
+      if (!integer(1, 1000000, line.sim.vanishAfterRequests)) return std::nullopt;
     } else if (option == "--vanish-after-frames") {
-      if (!(n = number(0, 1000000))) return std::nullopt;
-      line.sim.vanishAfterFrames = static_cast<int>(*n);
+      int frames = 0;
+      if (!integer(0, 1000000, frames)) return std::nullopt;
+      line.sim.vanishAfterFrames = frames;
     } else if (option == "--late") {
-      if (!(n = number(0, 3600000))) return std::nullopt;
-      line.sim.lateReplyMs = static_cast<int>(*n);
+      if (!integer(0, 3600000, line.sim.lateReplyMs)) return std::nullopt;
     } else if (option == "--power-cycle-after-frames") {
-      if (!(n = number(1, 1000000))) return std::nullopt;
-      line.sim.powerCycleAfterFrames = static_cast<int>(*n);
+      if (!integer(1, 1000000, line.sim.powerCycleAfterFrames)) return std::nullopt;
     } else if (option == "--storm") {
       std::optional<std::vector<std::uint8_t>> byte = ParseHexByteList(value);
       if (!byte || byte->size() != 1) {
@@ -215,8 +215,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       }
       line.sim.stormByte = byte->front();
     } else if (option == "--pace") {
-      if (!(n = number(1, 100000000))) return std::nullopt;
-      line.sim.paceBaud = static_cast<int>(*n);
+      if (!integer(1, 100000000, line.sim.paceBaud)) return std::nullopt;
     }
   }
   if (haveExpectBytes && !line.expectFile.empty()) {
