@@ -28,6 +28,9 @@ class LogFile {
   void Close();
 
  private:
+  // One write of the system's; the count taken, 0 when the write failed.
+  std::size_t WriteSome(const char* data, std::size_t length);
+
   static constexpr std::size_t kGatherLimit = 64 * 1024;
   int fd_ = -1;
   std::string pending_;

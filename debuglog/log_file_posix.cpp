@@ -30,18 +30,12 @@ bool LogFile::Open(const std::string& path) {
   return true;
 }
 
-void LogFile::HandOver() {
-  if (fd_ < 0 || pending_.empty()) return;
-  const char* data = pending_.data();
-  std::size_t length = pending_.size();
-  while (length > 0) {
+std::size_t LogFile::WriteSome(const char* data, std::size_t length) {
+  for (;;) {
     ssize_t written = ::write(fd_, data, length);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    data += written;
-    length -= static_cast<std::size_t>(written);
+    return written > 0 ? static_cast<std::size_t>(written) : 0;
   }
-  pending_.clear();
 }
 
 void LogFile::Close() {

@@ -29,17 +29,10 @@ bool LogFile::Open(const std::string& path) {
   return true;
 }
 
-void LogFile::HandOver() {
-  if (fd_ < 0 || pending_.empty()) return;
-  const char* data = pending_.data();
-  std::size_t length = pending_.size();
-  while (length > 0) {
-    DWORD written = 0;
-    if (!WriteFile(FileHandle(fd_), data, static_cast<DWORD>(length), &written, nullptr) || written == 0) break;
-    data += written;
-    length -= written;
-  }
-  pending_.clear();
+std::size_t LogFile::WriteSome(const char* data, std::size_t length) {
+  DWORD written = 0;
+  if (!WriteFile(FileHandle(fd_), data, static_cast<DWORD>(length), &written, nullptr)) return 0;
+  return written;
 }
 
 void LogFile::Close() {
