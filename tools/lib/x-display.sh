@@ -15,14 +15,16 @@ wait_for() {
   done
 }
 
-# Starts Xvfb on a free display (1024x768, 24 bits, 96 dpi), its output to
-# $1/xvfb.log, and exports DISPLAY once the server answers. Sets x_server_pid.
+# Starts Xvfb on a free display (1024x768, 24 bits; further Xvfb options
+# follow $1), its output to $1/xvfb.log, and exports DISPLAY once the server
+# answers. Sets x_server_pid.
 x_start_server() {
   local work=$1
+  shift
   local number_file="$work/display"
   : >"$number_file"
   # The server picks the first free display and writes its number to fd 3.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" \
     3>"$number_file" >"$work/xvfb.log" 2>&1 &
   x_server_pid=$!
   wait_for "the X server" 'test -s "$number_file" || ! kill -0 "$x_server_pid"'

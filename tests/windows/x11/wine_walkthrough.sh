@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The Windows program (veltrona.exe) with an empty command line under Wine,
+# driven only through the X server (xdotool, wmctrl) as a person would,
+# against the Linux simulator on a pseudo-terminal mapped as COM64 (the last
+# entry of the port list) in the Wine prefix. The X server knows the windows'
+# captions only; what a box says and what is enabled is read with ui_probe.exe
+# (reading only, it never drives the program).
+#
+# Runs inside tools/wine-x-session (DISPLAY, WINE, WINEPREFIX set):
+#   tools/wine-x-session [--no-wm] wine_walkthrough.sh CASE VELTRONA_EXE VELTRONA_SIM UI_PROBE_EXE
+#   success          Program, the state message in front, the device answers
+#                    -> the box says "Programming successful", the version
+#                    line is filled in, the window usable again, closing it
+#                    ends the program with status 0
+#   cancel-mouse     Cancel clicked during the wait
+#   cancel-space     Cancel by Space during the wait (Escape first: no Cancel)
+#   cancel-return    Cancel by Return during the wait (Escape first: no Cancel)
+#   close-main       closing the main window during the wait and the transfer
+#   stacking         the state message above the main window and transient
+#                    for it, with the keyboard; the main window disabled
+#   blocked-click    a real click on "Program" of the disabled main window
+#                    during the wait starts nothing
+# Exit 0 passed, 1 failed.
+set -u
+
+case_name=${1:?case} exe=${2:?veltrona.exe} sim=${3:?veltrona-sim} probe_exe=${4:?ui_probe.exe}
+: "${WINE:?run inside tools/wine-x-session}" "${WINEPREFIX:?run inside tools/wine-x-session}"
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tools/lib/x-display.sh
+. "$here/../../../tools/lib/x-display.sh"
+# shellcheck source=tests/ui/x11/walkthrough_steps.sh
+. "$here/../../ui/x11/walkthrough_steps.sh"
+
+with_wm=0
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && with_wm=1
+# Wine starts windows more slowly than a native program.
+x_timeout_s=${VELTRONA_X11_TIMEOUT:-60}
+work=$(mktemp -d)
+wine_port="$WINEPREFIX/dosdevices/com64"
+pids=()
+main=
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -f "$wine_port"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED ($case_name): $*"
+  echo "--- veltrona.exe output"; cat "$work/veltrona.out" 2>/dev/null
+  echo "--- log (end)"; tail -n 8 "$work/log/debug_log.txt" 2>/dev/null
+  echo "--- simulator"; cat "$work/sim.err" 2>/dev/null
+  echo "--- windows (bottom to top)"; x_stacking_names 2>/dev/null
+  echo "--- what the desktop shows"; "$WINE" "$probe_exe" 2>&1
+  exit 1
+}
+
+# A Windows path for a Unix one: Wine's drive Z: is the root folder.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# --- the simulated device, mapped as COM64 for Wine
+mkdir -p "$work/ports" "$work/log"
+printf '0003AABBCC0002DDEE' >"$work/update.enc"
+typed_update_path=$(windows_path "$work/update.enc")
+sim_args=(--com 64 --port-map "$work/ports")
+add_shared_case_sim_options "$case_name"
+"$sim" "${sim_args[@]}" >"$work/sim.out" 2>"$work/sim.err" &
+sim_pid=$!
+pids+=($sim_pid)
+wait_for "the simulator's port" 'test -L "$work/ports/com64"'
+ln -sfn "$(readlink "$work/ports/com64")" "$wine_port"
+
+# --- the program, from a folder of its own (Wine's current folder is Z:...)
+export VELTRONA_DEBUG=1 VELTRONA_LOG_DIR
+VELTRONA_LOG_DIR=$(windows_path "$work/log")
+export VELTRONA_LOG_TEXT_PORT=0 VELTRONA_LOG_DATA_PORT=0
+(cd "$work" && exec "$WINE" "$exe") >"$work/veltrona.out" 2>&1 </dev/null &
+app_pid=$!
+pids+=($app_pid)
+# Only the program's windows are on this X server.
+window_scope=()
+
+# Alive and not yet ended (an ended child stays as a zombie until waited for).
+running() { [ -r "/proc/$app_pid/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$app_pid/stat"; }
+# The simulator ends once nobody holds the pty: under Wine the program and
+# the wineserver both hold it while the port is open.
+port_closed() { ! test -L "$work/ports/com64"; }
+
+# --- what the desktop shows, read through ui_probe.exe
+probe() { "$WINE" "$probe_exe" >"$work/probe.txt" 2>&1 || fail "ui_probe.exe failed: $(cat "$work/probe.txt")"; }
+# The line of the visible top-level window captioned $1 (after probe).
+top_line() { grep -F -- "\"$1\"" "$work/probe.txt" | grep -m1 '^top '; }
+top_handle() { top_line "$1" | cut -d' ' -f2; }
+# The line of control $2 of the top-level window whose handle is $1.
+control_line() { grep -m1 "^control $1 $2 " "$work/probe.txt"; }
+# The text of a probe line, between its last pair of quotes.
+text_of() { sed 's/^[^"]*"\(.*\)"$/\1/'; }
+# Clicks the centre of the rectangle of a probe line (screen pixels).
+click_line() {
+  local x y w h
+  read -r x y w h < <(grep -o 'at [0-9-]*,[0-9-]* [0-9]*x[0-9]*' <<<"$1" | tr ',x' '  ' | cut -d' ' -f2-)
+  [ -n "$h" ] || fail "no rectangle in: $1"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+main_handle() { top_handle Veltrona; }
+expect_main_disabled() {
+  probe
+  top_line Veltrona | grep -q ' disabled ' || fail "the main window is enabled: $(top_line Veltrona)"
+}
+
+# The box in front says $1 (a hook of the shared success case); the page
+# shows the bootloader version the simulator answered with (1.00).
+check_result_box() {
+  probe
+  local main_hwnd box text version
+  main_hwnd=$(main_handle)
+  box=$(grep "^top .* owner=$main_hwnd " "$work/probe.txt" | grep -v '"Start Update"$' | head -n1 | cut -d' ' -f2)
+  [ -n "$box" ] || fail "no box owned by the main window"
+  # A message box shows its text in the static control 0xFFFF.
+  text=$(control_line "$box" 65535 | text_of)
+  [ "$text" = "$1" ] || fail "the box says \"$text\", not \"$1\""
+  top_line Veltrona | grep -q ' disabled ' || fail "the main window takes input under its box"
+  version=$(control_line "$main_hwnd" 1011 | text_of)
+  [ "$version" = "Bootloader version 1.00" ] || fail "the version line reads \"$version\""
+}
+
+wait_for "the main window" 'test -n "$(windows_named Veltrona)"'
+main=$(windows_named Veltrona | head -n1)
+
+case $case_name in
+  stacking)
+    run_shared_case stacking
+    expect_main_disabled
+    message=$(top_handle "Start Update")
+    control_line "$message" 1008 | text_of | grep -q '^Please switch of the power supply' ||
+      fail "the state message reads: $(control_line "$message" 1008)"
+    control_line "$message" 2 | grep -q ' enabled visible ' || fail "Cancel is not usable: $(control_line "$message" 2)"
+    ;;
+  blocked-click)
+    start_waiting choose_and_program
+    expect_message_in_front
+    expect_main_disabled
+    program_button=$(control_line "$(main_handle)" 1006)
+    presses=$(log_count "$waiting_line")
+    attempts=$(log_count "COM_SynchroniseBootloader()")
+    click_line "$program_button"
+    # The wait goes on through a few attempts with nothing new started.
+    wait_for "more attempts after the click" 'test "$(log_count "COM_SynchroniseBootloader()")" -gt $((attempts + 4))'
+    [ "$(log_count "$waiting_line")" = "$presses" ] || fail "the click on Program of the disabled main window was taken"
+    [ "$(windows_named "Start Update" | wc -l)" = 1 ] || fail "a second state message"
+    # And the message still takes its Cancel.
+    probe
+    click_line "$(control_line "$(top_handle "Start Update")" 2)"
+    expect_cancelled
+    ;;
+  *) run_shared_case "$case_name" || { echo "unknown case $case_name"; exit 2; } ;;
+esac
+
+case $case_name in
+  success) ;;
+  *) running || fail "the program ended" ;;
+esac
+echo "passed: $case_name"
