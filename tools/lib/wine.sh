@@ -1,0 +1,67 @@
+# Shell functions for running the Windows build under Wine, shared by
+# tools/run-windows-tests and tools/wine-x-session. Source it from bash.
+#
+# Wine's output goes to files, never to a pipe: its helper processes would
+# keep a pipe open long after the program ended.
+
+# Exports WINE, WINESERVER, WINEPREFIX (the prefix in the build folder $1),
+# WINEDEBUG and WINEDLLOVERRIDES.
+wine_environment() {
+  local build=$1
+  WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+  WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+  WINEPREFIX=$(cd "$build" && pwd)/wineprefix
+  export WINE WINESERVER WINEPREFIX
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
+}
+
+# Creates the prefix if it is new, and puts Wine's own fonts into it: without
+# Tahoma, "MS Shell Dlg" falls back to a wider font and every dialog grows.
+# Wine finds only the fonts in the prefix's Fonts folder. Logs go to $1.
+wine_prepare_prefix() {
+  local logs=$1
+  if [ ! -d "$WINEPREFIX/dosdevices" ]; then
+    echo "Creating the Wine prefix (takes a few seconds)"
+    env -u DISPLAY "$WINE" wineboot --init >"$logs/wineboot.txt" 2>&1 </dev/null
+    "$WINESERVER" -w
+  fi
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
+  mkdir -p "$fonts"
+  for font in $(dpkg -L fonts-wine 2>/dev/null | grep '\.ttf$'); do
+    cmp -s "$font" "$fonts/${font##*/}" || cp "$font" "$fonts/"
+  done
+}
+
+# Starts our own persistent server for the prefix (after stopping any other),
+# before any program opens a pty: a server started by a program would take
+# the pty as its controlling terminal. Sets wine_server_pid; logs go to $1.
+wine_start_server() {
+  local logs=$1
+  "$WINESERVER" -k 2>/dev/null || true
+  setsid "$WINESERVER" -f -p >"$logs/wineserver.txt" 2>&1 </dev/null &
+  wine_server_pid=$!
+  # The server works in its own folder and opens its socket there (the
+  # folder's name differs between Wine's builds).
+  local socket="/proc/$wine_server_pid/cwd/socket" tries=0
+  until [ -S "$socket" ]; do
+    kill -0 "$wine_server_pid" 2>/dev/null || { echo "wineserver ended: $(cat "$logs/wineserver.txt")" >&2; return 1; }
+    tries=$((tries + 1))
+    ((tries < 400)) || { echo "wineserver opened no socket" >&2; return 1; }
+    sleep 0.05
+  done
+}
+
+# Ends every program of the prefix and our server, within a few seconds.
+wine_stop_server() {
+  [ -n "${wine_server_pid:-}" ] || return 0
+  timeout 10 "$WINESERVER" -k 2>/dev/null || true
+  local tries=0
+  while kill -0 "$wine_server_pid" 2>/dev/null && ((tries < 100)); do
+    tries=$((tries + 1))
+    sleep 0.05
+  done
+  kill -KILL "$wine_server_pid" 2>/dev/null || true
+  wait "$wine_server_pid" 2>/dev/null || true
+  wine_server_pid=
+}
