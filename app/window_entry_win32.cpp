@@ -1,12 +1,46 @@
-// The Windows build: the unattended update only, so far.
+// The Windows build: the window runs in this process, on native dialogs.
 #include <cstdio>
 
+#include "app/batch_messages.h"
+#include "app/batch_update.h"
+#include "app/log_start.h"
 #include "app/window_entry.h"
+#include "platform/termination.h"
+#include "ui/quorlen_dlg.h"
+#include "ui/win32/win32_face.h"
 
-int ShowMainWindow(int&, char**, C_Debug_Log&) {
+namespace {
+
+const char kNoDisplayLine[] =
+    "veltrona: no display to open the window on; for an unattended update give the options, "
+    "for example: veltrona /C:3 /B:115200 /F:update.enc (see --help)\n";
+
+}  // namespace
+
+int ShowMainWindow(int&, char**, C_Debug_Log& log) {
   // Not 0: a script that started the program without options must not take
   // this for a finished update.
-  std::fputs("veltrona: the window is not in this build; give options for an unattended update (see --help)\n",
-             stderr);
-  return kWindowNotStarted;
+  if (!ui::win32::CanOpenWindows()) {
+    std::fputs(kNoDisplayLine, stderr);
+    return kWindowNotStarted;
+  }
+  StartApplicationLog(log);
+  // Ctrl+C or a closed console close the window the way its own close
+  // would, with the port closed and released.
+  platform::CatchTerminationRequests();
+  {
+    ui::win32::Win32Face face;
+    CQuorlenDlg mainWindow(face, log);
+    if (!mainWindow.Create()) {
+      std::fputs("veltrona: the window's dialog resources are missing from this program\n", stderr);
+      return kWindowNotStarted;
+    }
+    mainWindow.DoModal();
+  }
+  // Stopped on request: the same line and status as an unattended run.
+  if (const int signal = platform::TerminationRequested()) {
+    std::fprintf(stderr, "veltrona: %s\n", StoppedBySignalText(signal).c_str());
+    return kBatchStoppedBySignalBase + signal;
+  }
+  return 0;
 }

@@ -7,7 +7,7 @@
 #include "app/log_start.h"
 #include "debuglog/debug_log.h"
 #include "platform/termination.h"
-#include "ui/run_main_window.h"
+#include "ui/qt/run_main_window.h"
 
 int main(int argc, char** argv) {
   int status = 0;

@@ -1,27 +1,24 @@
 #pragma once
 
-#include <QApplication>
-#include <QCursor>
+#include "ui/face.h"
 
 namespace ui {
 
-// The application's busy cursor for as long as the object lives or until
-// End() is called, whichever comes first.
+// The application's busy cursor while the object lives or until End().
 class BusyCursor {
  public:
-  BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+  explicit BusyCursor(Face& face) : m_face(&face) { m_face->SetBusyCursor(true); }
   ~BusyCursor() { End(); }
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
 
   void End() {
-    if (!m_active) return;
-    m_active = false;
-    QApplication::restoreOverrideCursor();
+    if (m_face) m_face->SetBusyCursor(false);
+    m_face = nullptr;
   }
 
  private:
-  bool m_active = true;
+  Face* m_face;
 };
 
 }  // namespace ui

@@ -1,17 +1,8 @@
 #include "ui/property_com_port.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QKeyEvent>
-#include <QKeySequence>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QShortcut>
-#include <QShowEvent>
-
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "debuglog/debug_log.h"
@@ -20,10 +11,8 @@
 #include "platform/com_ports.h"
 #include "platform/termination.h"
 #include "ui/busy_cursor.h"
-#include "ui/message_box.h"
-#include "ui/open_file_dialog.h"
 #include "ui/port_numbers.h"
-#include "ui/progress_bar_sink.h"
+#include "ui/progress_control_sink.h"
 #include "ui/state_msg.h"
 #include "ui/transfer_result_message.h"
 #include "ui/update_file_check.h"
@@ -40,61 +29,43 @@ const char kPowerCycleRequest[] =
     "and wait 5 seconds. Then switch on the power supply.\n"
     "The device will restart and activate a bootloader!";
 
-// Item data of the current entry; no entry counts as not chosen.
-int SelectedData(const QComboBox* combo) {
-  if (!combo || combo->currentIndex() < 0) return 0;
-  return combo->currentData().toInt();
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
 }
 
 }  // namespace
 
-CProperty_COM_port::CProperty_COM_port(C_Debug_Log& log, QWidget* parent)
-    : CTemplatePage(kTemplate, parent), m_log(log), m_comm(log) {
-  setObjectName(QStringLiteral("CProperty_COM_port"));
+CProperty_COM_port::CProperty_COM_port(ui::Face& face, C_Debug_Log& log)
+    : CTemplatePage(face, kTemplate), m_log(log), m_comm(log) {
   m_enumeratePorts = [this](std::vector<unsigned>& ports) { m_comm.EnumerateComPorts(ports); };
 }
 
 void CProperty_COM_port::SetPortEnumerator(PortEnumerator enumerate) { m_enumeratePorts = std::move(enumerate); }
 
-void CProperty_COM_port::DoDataExchange() {
-  Bind(m_cbPort, kIdPort);
-  Bind(m_stVersion, kIdVersion);
-  Bind(m_stDevice, kIdDevice);
-  Bind(m_progress, kIdProgress);
-  Bind(m_btnProgram, kIdProgram);
-  Bind(m_edFile, kIdFile);
-  Bind(m_btnBrowse, kIdBrowse);
-  Bind(m_chkDebug, kIdDebug);
-  Bind(m_cbBaud, kIdBaud);
-  Bind(m_cbDeviceType, kIdDeviceType);
-  Bind(m_btnSearchNewPort, kIdSearchNewPort);
-
-  connect(m_btnSearchNewPort, &QPushButton::clicked, this, &CProperty_COM_port::OnButton_SearchNewPort);
-  // activated: the user's choices only, never a selection made by code.
-  connect(m_cbPort, &QComboBox::activated, this, &CProperty_COM_port::OnSelchange_PortBaud);
-  connect(m_cbBaud, &QComboBox::activated, this, &CProperty_COM_port::OnSelchange_PortBaud);
-  connect(m_btnBrowse, &QPushButton::clicked, this, &CProperty_COM_port::OnButton_Browse);
-  connect(m_btnProgram, &QPushButton::clicked, this, &CProperty_COM_port::OnButton_Program);
-  connect(m_edFile, &QLineEdit::textChanged, this, &CProperty_COM_port::OnChange_File);
-  connect(m_chkDebug, &QCheckBox::clicked, this, &CProperty_COM_port::OnButton_Debug);
-
-  // The "Debug" box stays hidden for users; service staff bring it up.
-  auto* showDebug = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")), this);
-  showDebug->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(showDebug, &QShortcut::activated, this, &CProperty_COM_port::ShowDebugBox);
+int CProperty_COM_port::SelectedData(int listId) const {
+  ui::DialogWindow* page = Window();
+  int index = page ? page->SelectedListItem(listId) : -1;
+  return index < 0 ? 0 : page->ListItemData(listId, index);
 }
 
 bool CProperty_COM_port::OnInitDialog() {
-  m_edFile->setEnabled(false);
-  m_btnBrowse->setEnabled(false);
-  m_progress->setEnabled(false);
-  m_btnProgram->setEnabled(false);
+  ui::DialogWindow& page = *Window();
+  page.Enable(kIdFile, false);
+  page.Enable(kIdBrowse, false);
+  page.Enable(kIdProgress, false);
+  page.Enable(kIdProgram, false);
 
-  m_progress->setRange(0, 100);
-  m_progress->setValue(0);
+  page.SetProgressRange(kIdProgress, 0, 100);
+  page.SetProgressPos(kIdProgress, 0);
 
-  m_stVersion->setText(QString());
-  m_stDevice->setText(QString());
+  page.SetText(kIdVersion, "");
+  page.SetText(kIdDevice, "");
+
+  // The "Debug" box stays hidden for users; service staff bring it up.
+  page.AddShortcut(kIdShowDebugBox, kShowDebugBoxKey);
 
   OnButton_SearchNewPort();
   FillBaudList();
@@ -102,22 +73,54 @@ bool CProperty_COM_port::OnInitDialog() {
   return true;
 }
 
+void CProperty_COM_port::OnNotice(int controlId, ui::Notice notice) {
+  switch (controlId) {
+    case kIdSearchNewPort:
+      if (notice == ui::Notice::Clicked) OnButton_SearchNewPort();
+      break;
+    case kIdPort:
+    case kIdBaud:
+      if (notice == ui::Notice::SelectionChanged) OnSelchange_PortBaud();
+      break;
+    case kIdBrowse:
+      if (notice == ui::Notice::Clicked) OnButton_Browse();
+      break;
+    case kIdProgram:
+      if (notice == ui::Notice::Clicked) OnButton_Program();
+      break;
+    case kIdFile:
+      if (notice == ui::Notice::Edited) OnChange_File();
+      break;
+    case kIdDebug:
+      if (notice == ui::Notice::Clicked) OnButton_Debug();
+      break;
+    case kIdShowDebugBox:
+      if (notice == ui::Notice::Clicked) ShowDebugBox();
+      break;
+    default: break;
+  }
+}
+
 void CProperty_COM_port::FillBaudList() {
-  m_cbBaud->clear();
-  for (int rate : kBaudRates) m_cbBaud->addItem(QString::number(rate), rate);
-  m_cbBaud->setCurrentIndex(kDefaultBaudIndex);
+  ui::DialogWindow& page = *Window();
+  page.ClearList(kIdBaud);
+  for (int rate : kBaudRates) page.AddListItem(kIdBaud, std::to_string(rate), rate);
+  page.SelectListItem(kIdBaud, kDefaultBaudIndex);
 }
 
 void CProperty_COM_port::FillDeviceTypeList() {
-  m_cbDeviceType->clear();
-  m_cbDeviceType->addItem(QStringLiteral("unknown"), 0);
-  m_cbDeviceType->addItem(QStringLiteral("Istrel"), kDeviceTypeIstrel);
-  m_cbDeviceType->setCurrentIndex(0);
+  ui::DialogWindow& page = *Window();
+  page.ClearList(kIdDeviceType);
+  page.AddListItem(kIdDeviceType, "unknown", 0);
+  page.AddListItem(kIdDeviceType, "Istrel", kDeviceTypeIstrel);
+  page.SelectListItem(kIdDeviceType, 0);
 }
 
 void CProperty_COM_port::OnButton_SearchNewPort() {
-  m_cbPort->clear();
-  m_cbPort->addItem(QStringLiteral(" - select port - "), 0);
+  ui::DialogWindow* page = Window();
+  if (!page) return;
+  page->ClearList(kIdPort);
+  page->AddListItem(kIdPort, " - select port - ", 0);
 
   std::vector<unsigned> ports;
   if (m_enumeratePorts) m_enumeratePorts(ports);
@@ -125,86 +128,76 @@ void CProperty_COM_port::OnButton_SearchNewPort() {
   for (unsigned number : ports) {
     if (number == 0) continue;
     int port = static_cast<int>(number);
-    m_cbPort->addItem(QString::asprintf("COM %i", port), port);
     // Linux users know their ports by device path, not by number.
-    QString path = QString::fromStdString(platform::ComPortDevicePath(port));
-    if (!path.isEmpty()) m_cbPort->setItemData(m_cbPort->count() - 1, path, Qt::ToolTipRole);
+    page->AddListItem(kIdPort, Format("COM %i", port), port, platform::ComPortDevicePath(port));
   }
-  m_cbPort->setCurrentIndex(0);
+  page->SelectListItem(kIdPort, 0);
 }
 
 void CProperty_COM_port::OnSelchange_PortBaud() {
-  bool chosen = SelectedData(m_cbPort) > 0 && SelectedData(m_cbBaud) > 0;
-  m_edFile->setEnabled(chosen);
-  m_btnBrowse->setEnabled(chosen);
+  bool chosen = SelectedData(kIdPort) > 0 && SelectedData(kIdBaud) > 0;
+  Window()->Enable(kIdFile, chosen);
+  Window()->Enable(kIdBrowse, chosen);
 }
 
 void CProperty_COM_port::OnButton_Browse() {
-  std::optional<QString> path = ui::ChooseUpdateFile(this);
+  ui::DialogWindow& page = *Window();
+  std::optional<std::string> path = m_face.ChooseUpdateFile(&page);
   if (!path) return;
   // Writing the field checks the file first; a confirmed choice enables
-  // "Program" even for an empty file, and the press then reports it.
-  // QLineEdit reports no change for the text it already holds, yet the same
-  // file chosen again is checked anew and puts the bar back to 0.
-  if (m_edFile->text() == *path) {
+  // "Program" even for an empty file, and the press then reports it. The
+  // same file chosen again is checked anew and puts the bar back to 0, also
+  // where the field reports no change for the text it already holds.
+  if (page.Text(kIdFile) == *path) {
     OnChange_File();
   } else {
-    m_edFile->setText(*path);
+    page.SetText(kIdFile, *path);
   }
-  m_btnProgram->setEnabled(true);
+  page.Enable(kIdProgram, true);
 }
 
 void CProperty_COM_port::OnChange_File() {
-  m_progress->setValue(0);
-  std::optional<qint64> length = ui::UpdateFileLength(m_edFile->text());
-  m_btnProgram->setEnabled(length && *length > 0);
+  ui::DialogWindow& page = *Window();
+  page.SetProgressPos(kIdProgress, 0);
+  std::optional<long long> length = ui::UpdateFileLength(page.Text(kIdFile));
+  page.Enable(kIdProgram, length && *length > 0);
 }
 
-void CProperty_COM_port::showEvent(QShowEvent* event) {
-  CTemplatePage::showEvent(event);
-  // Only when the page itself is shown (its tab chosen, the window opened),
-  // not when the window comes back from the task bar.
-  if (event->spontaneous()) return;
+void CProperty_COM_port::OnShowPage() {
   // Left unchecked when the log has no worker to ask.
   bool textFile = false, dataFile = false, textSocket = false, dataSocket = false;
   m_log.GetOutputs(textFile, dataFile, textSocket, dataSocket);
-  if (m_chkDebug) m_chkDebug->setChecked(textFile);
+  if (Window()) Window()->SetChecked(kIdDebug, textFile);
 }
 
 void CProperty_COM_port::OnButton_Debug() {
-  bool on = m_chkDebug->checkState() != Qt::Unchecked;
+  bool on = Window()->IsChecked(kIdDebug);
   m_log.EnableOutputs(on, on, on, on);
 }
 
-void CProperty_COM_port::ShowDebugBox() { m_chkDebug->setVisible(true); }
-
-void CProperty_COM_port::keyPressEvent(QKeyEvent* event) {
-  // Enter and Escape inside the page never end the main window.
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape: event->accept(); return;
-    default: CTemplatePage::keyPressEvent(event);
-  }
-}
+void CProperty_COM_port::ShowDebugBox() { Window()->Show(kIdDebug, true); }
 
 void CProperty_COM_port::OnButton_Program() {
-  // The main window is the one in front: its "Program" was just pressed.
-  CStateMsg stateMsg(window());
+  ui::DialogWindow& page = *Window();
+  // The page's parent is the main window, the one whose "Program" was just
+  // pressed; it is the window the message blocks and owns it.
+  ui::DialogWindow* mainWindow = m_pParentWnd;
+  CStateMsg stateMsg(m_face, mainWindow);
 
-  int port = SelectedData(m_cbPort);
+  int port = SelectedData(kIdPort);
   if (port <= 0) return;
-  int baud = SelectedData(m_cbBaud);
+  int baud = SelectedData(kIdBaud);
   if (baud <= 0) return;
-  int deviceType = SelectedData(m_cbDeviceType);
+  int deviceType = SelectedData(kIdDeviceType);
 
   stateMsg.m_bShowCancel = true;
-  stateMsg.ShowMessage(QStringLiteral("Start Update"), QString::fromLatin1(kPowerCycleRequest));
+  stateMsg.ShowMessage("Start Update", kPowerCycleRequest);
 
   int opened = m_comm.COM_Open(port, baud, 0, 8, 0);
   if (opened != 0) {
     stateMsg.CloseMessage();
-    ui::ShowMessageBox(this, QString::asprintf("ERROR: Unable to open a connection (error %i)!", opened));
+    m_face.ShowMessageBox(&page, Format("ERROR: Unable to open a connection (error %i)!", opened),
+                          ui::MessageIcon::Exclamation);
     return;
   }
 
@@ -218,8 +211,8 @@ void CProperty_COM_port::OnButton_Program() {
   m_log.LogText(4, "OnButton_Program() - waiting for BootLoader", kLogSource);
 
   // Only the bootloader's answer, the user's Cancel or a request to stop the
-  // program ends this wait; each attempt runs the event loop, the pause
-  // between them does not.
+  // program ends this wait; each attempt pumps the window, the pause between
+  // them does not.
   while (m_comm.COM_SynchroniseBootloader() != 0) {
     platform::SleepUntil(platform::Clock::now() + kPauseBetweenHandshakes);
     if (stateMsg.m_bCancelled || platform::TerminationRequested()) break;
@@ -236,28 +229,28 @@ void CProperty_COM_port::OnButton_Program() {
 
   // No input reaches the window until the result is shown: a second
   // "Program", a tab change or a close would reopen the port mid-transfer.
-  ui::WindowInputBlock inputBlock(window());
-  ui::BusyCursor busy;
+  ui::WindowInputBlock inputBlock(mainWindow);
+  ui::BusyCursor busy(m_face);
 
   m_log.LogText(4, "OnButton_Program() - send update", kLogSource);
 
-  m_stVersion->setText(QString::asprintf("Bootloader version %X.%.2X", m_comm.m_info.byVersionMajor,
-                                         m_comm.m_info.byVersionMinor));
+  page.SetText(kIdVersion,
+               Format("Bootloader version %X.%.2X", m_comm.m_info.byVersionMajor, m_comm.m_info.byVersionMinor));
   std::string deviceName;
   FormatDeviceName(m_comm.m_info.byDeviceId, deviceName);
-  m_stDevice->setText(QString::fromStdString(deviceName));
+  page.SetText(kIdDevice, deviceName);
 
-  QString path = m_edFile->text();
-  std::optional<qint64> length = ui::UpdateFileLength(path);
+  std::string path = page.Text(kIdFile);
+  std::optional<long long> length = ui::UpdateFileLength(path);
   if (!length || *length < 2) {
     busy.End();
     inputBlock.Release();
-    ui::ShowMessageBox(this, QStringLiteral("Error: no valid update file!"));
+    m_face.ShowMessageBox(&page, "Error: no valid update file!", ui::MessageIcon::Exclamation);
     return;
   }
 
-  ui::ProgressBarSink progress(*m_progress);
-  int result = m_comm.COM_UpdateAVR(path.toStdString(), &progress);
+  ui::ProgressControlSink progress(page, kIdProgress);
+  int result = m_comm.COM_UpdateAVR(path, &progress);
   bool notValidDevice = m_comm.m_bNotValidDevice;
   if (platform::TerminationRequested()) {
     // The link stopped at its next wait and closed the port; the program is
@@ -267,10 +260,10 @@ void CProperty_COM_port::OnButton_Program() {
     return;
   }
 
-  QString message = ui::TransferResultMessage(result, notValidDevice);
-  m_log.LogText(4, QStringLiteral("~OnButton_Program() - finished (%1)").arg(message).toStdString(), kLogSource);
+  std::string message = ui::TransferResultMessage(result, notValidDevice);
+  m_log.LogText(4, "~OnButton_Program() - finished (" + message + ")", kLogSource);
 
   busy.End();
   inputBlock.Release();
-  ui::ShowMessageBox(this, message);
+  m_face.ShowMessageBox(&page, message, ui::MessageIcon::Exclamation);
 }

@@ -7,18 +7,11 @@
 #include "ui/template_page.h"
 
 class C_Debug_Log;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
 // The "COM Port" page: port, baud rate and update file, and the whole
 // interactive update behind "Program", from the power-cycle request to the
 // result message. Owns its serial link.
 class CProperty_COM_port : public CTemplatePage {
-  Q_OBJECT
  public:
   static constexpr int kTemplate = 104;
   enum ControlId {
@@ -34,10 +27,14 @@ class CProperty_COM_port : public CTemplatePage {
     kIdBaud = 1015,
     kIdDeviceType = 1016,
   };
+  // The command of Ctrl+Shift+D, which brings up the hidden "Debug" box. No
+  // control of the template has this number.
+  static constexpr int kIdShowDebugBox = 32771;
+  static constexpr char kShowDebugBoxKey = 'D';
   static constexpr int kDeviceTypeIstrel = 1;
   static constexpr int kLogSource = 9;
 
-  explicit CProperty_COM_port(C_Debug_Log& log, QWidget* parent = nullptr);
+  CProperty_COM_port(ui::Face& face, C_Debug_Log& log);
 
   // Where the port numbers come from; the link's enumeration by default.
   using PortEnumerator = std::function<void(std::vector<unsigned>& ports)>;
@@ -45,7 +42,6 @@ class CProperty_COM_port : public CTemplatePage {
 
   CCommunication_COM& Link() { return m_comm; }
 
- public slots:
   void OnButton_SearchNewPort();
   void OnSelchange_PortBaud();
   void OnButton_Browse();
@@ -53,30 +49,21 @@ class CProperty_COM_port : public CTemplatePage {
   void OnChange_File();
   void OnButton_Debug();
 
+  // Sets the "Debug" box from the text log file switch.
+  void OnShowPage() override;
+
  protected:
-  void DoDataExchange() override;
   bool OnInitDialog() override;
-  void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void OnNotice(int controlId, ui::Notice notice) override;
 
  private:
   void FillBaudList();
   void FillDeviceTypeList();
   void ShowDebugBox();
+  // Item data of the list's selected entry; no entry counts as not chosen.
+  int SelectedData(int listId) const;
 
   C_Debug_Log& m_log;
   CCommunication_COM m_comm;
   PortEnumerator m_enumeratePorts;
-
-  QComboBox* m_cbPort = nullptr;
-  QLabel* m_stVersion = nullptr;
-  QLabel* m_stDevice = nullptr;
-  QProgressBar* m_progress = nullptr;
-  QPushButton* m_btnProgram = nullptr;
-  QLineEdit* m_edFile = nullptr;
-  QPushButton* m_btnBrowse = nullptr;
-  QCheckBox* m_chkDebug = nullptr;
-  QComboBox* m_cbBaud = nullptr;
-  QComboBox* m_cbDeviceType = nullptr;
-  QPushButton* m_btnSearchNewPort = nullptr;
 };

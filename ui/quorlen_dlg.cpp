@@ -1,38 +1,31 @@
 #include "ui/quorlen_dlg.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+CQuorlenDlg::CQuorlenDlg(ui::Face& face, C_Debug_Log& log) : m_face(face), m_tabCtrl(face, log) {}
 
-#include "ui/dialog_template.h"
+CQuorlenDlg::~CQuorlenDlg() = default;
 
-CQuorlenDlg::CQuorlenDlg(C_Debug_Log& log, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_hIcon(QStringLiteral(":/icons/142.png")),
-      m_tabCtrl(log) {
-  setObjectName(QStringLiteral("CQuorlenDlg"));
+bool CQuorlenDlg::Create() {
+  if (m_wnd) return true;
+  m_wnd = m_face.CreateDialogWindow(kTemplate, ui::WindowKind::Main, nullptr, m_events);
+  if (!m_wnd) return false;
   OnInitDialog();
-}
-
-CQuorlenDlg::~CQuorlenDlg() { m_pump.Remove(); }
-
-bool CQuorlenDlg::OnInitDialog() {
-  ui::TemplateControls controls;
-  ui::BuildDialog(kTemplate, *this, controls, {{kIdTabCtrl, &m_tabCtrl}});
-  m_tabCtrl.PreSubclassWindow();
-  setWindowIcon(m_hIcon);
-  // The template has no centring: the window opens at the screen's corner.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().topLeft());
   return true;
 }
 
-void CQuorlenDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  m_pump.Install();
+void CQuorlenDlg::DoModal() {
+  if (!Create()) return;
+  m_face.RunModal(*m_wnd);
 }
 
-void CQuorlenDlg::done(int result) {
-  if (!isEnabled()) return;
-  m_pump.Remove();
-  QDialog::done(result);
+bool CQuorlenDlg::OnInitDialog() {
+  // The icon, the caption and the place at the screen's corner come with
+  // the template.
+  m_tabCtrl.PreSubclassWindow(*m_wnd, kIdTabCtrl);
+  return true;
 }
+
+void CQuorlenDlg::OnNotice(int controlId, ui::Notice notice) {
+  if (controlId == kIdTabCtrl && notice == ui::Notice::SelectionChanged) m_tabCtrl.OnSelchange_Tab(nullptr);
+}
+
+bool CQuorlenDlg::OnCloseRequest() { return !m_wnd || m_wnd->IsWindowEnabled(); }

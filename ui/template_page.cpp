@@ -1,16 +1,12 @@
 #include "ui/template_page.h"
 
-CTemplatePage::CTemplatePage(int templateNumber, QWidget* parent) : QWidget(parent), m_nTemplate(templateNumber) {
-  setVisible(false);
-}
+CTemplatePage::CTemplatePage(ui::Face& face, int templateNumber) : m_face(face), m_nTemplate(templateNumber) {}
 
-bool CTemplatePage::Create(QWidget* parent) {
-  if (m_bCreated) return true;
-  setParent(parent);
-  setVisible(false);
-  if (!ui::BuildDialog(m_nTemplate, *this, m_controls)) return false;
-  DoDataExchange();
-  m_bCreated = true;
+bool CTemplatePage::Create(ui::DialogWindow& parent) {
+  if (m_wnd) return true;
+  m_wnd = m_face.CreateDialogWindow(m_nTemplate, ui::WindowKind::Page, &parent, m_events);
+  if (!m_wnd) return false;
+  m_pParentWnd = &parent;
   OnInitDialog();
   return true;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace ui {
 
 // The text the user reads for a transfer's result and the link's
 // not-valid-device flag.
-QString TransferResultMessage(int result, bool notValidDevice);
+std::string TransferResultMessage(int result, bool notValidDevice);
 
 }  // namespace ui

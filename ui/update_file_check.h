@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
+#include <string>
 
 namespace ui {
 
-// The length of the file at `path`, opened for reading the way the link will
-// read it; nothing when it cannot be opened (missing, a folder, no right).
-std::optional<qint64> UpdateFileLength(const QString& path);
+// The length of the file at `path` (UTF-8), opened for reading the way the
+// link will read it; nothing when it cannot be opened (missing, a folder, no
+// right).
+std::optional<long long> UpdateFileLength(const std::string& path);
 
 }  // namespace ui

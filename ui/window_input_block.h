@@ -1,27 +1,26 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "ui/face.h"
 
 namespace ui {
 
 // Keeps a window disabled while the object lives or until Release().
 class WindowInputBlock {
  public:
-  explicit WindowInputBlock(QWidget* window) : m_window(window) {
-    if (m_window) m_window->setEnabled(false);
+  explicit WindowInputBlock(DialogWindow* window) : m_window(window) {
+    if (m_window) m_window->EnableWindow(false);
   }
   ~WindowInputBlock() { Release(); }
   WindowInputBlock(const WindowInputBlock&) = delete;
   WindowInputBlock& operator=(const WindowInputBlock&) = delete;
 
   void Release() {
-    if (m_window) m_window->setEnabled(true);
+    if (m_window) m_window->EnableWindow(true);
     m_window = nullptr;
   }
 
  private:
-  QPointer<QWidget> m_window;
+  DialogWindow* m_window;
 };
 
 }  // namespace ui

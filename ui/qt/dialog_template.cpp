@@ -1,4 +1,4 @@
-#include "ui/dialog_template.h"
+#include "ui/qt/dialog_template.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +16,8 @@
 
 #include <algorithm>
 
-#include "ui/dialog_units.h"
+#include "ui/qt/dialog_units.h"
+#include "ui/qt/tab_control.h"
 
 namespace ui {
 namespace {
@@ -60,6 +61,7 @@ Qt::Alignment LabelAlignment(const QString& align) {
 
 // Creates the widget for one control; null for an unknown kind.
 QWidget* CreateControl(const ControlEntry& entry, const DialogUnits& units, QRect& geometry) {
+  if (entry.kind == "tab") return new TabControl;
   if (entry.kind == "dropdown") {
     auto* combo = new QComboBox;
     combo->setEditable(false);
@@ -152,7 +154,7 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate) {
   return font;
 }
 
-bool BuildDialog(int number, QWidget& host, TemplateControls& controls, const QHash<int, QWidget*>& provided) {
+bool BuildDialog(int number, QWidget& host, TemplateControls& controls) {
   std::optional<DialogTemplate> t = LoadDialogTemplate(number);
   if (!t) return false;
 
@@ -165,8 +167,7 @@ bool BuildDialog(int number, QWidget& host, TemplateControls& controls, const QH
   std::vector<QWidget*> frames;
   for (const ControlEntry& entry : t->controls) {
     QRect geometry = units.ToPixels(entry.rect);
-    QWidget* widget = provided.value(entry.id, nullptr);
-    if (!widget) widget = CreateControl(entry, units, geometry);
+    QWidget* widget = CreateControl(entry, units, geometry);
     if (!widget) return false;
     widget->setParent(&host);
     widget->setGeometry(geometry);

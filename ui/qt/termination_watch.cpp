@@ -1,4 +1,4 @@
-#include "ui/termination_watch.h"
+#include "ui/qt/termination_watch.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "ui/run_main_window.h"
+#include "ui/qt/run_main_window.h"
 
 #include <QApplication>
 
@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/termination.h"
+#include "ui/qt/qt_face.h"
+#include "ui/qt/termination_watch.h"
 #include "ui/quorlen_dlg.h"
-#include "ui/termination_watch.h"
 
 namespace {
 
@@ -61,8 +62,9 @@ int RunMainWindow(int& argc, char** argv, C_Debug_Log& log) {
   g_previousHandler = qInstallMessageHandler(&HoldMessageDuringStart);
   QApplication application(argc, argv);
   PassOnHeldMessages();
-  CQuorlenDlg mainWindow(log);
+  ui::QtFace face;
+  CQuorlenDlg mainWindow(face, log);
   ui::TerminationWatch watch;
-  mainWindow.exec();
+  mainWindow.DoModal();
   return 0;
 }

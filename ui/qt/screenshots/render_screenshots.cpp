@@ -2,22 +2,19 @@
 // window manager's frames: both tabs of the main window, the state message
 // over the main window, and a result box, each as a PNG in the given folder.
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressBar>
-#include <QTabBar>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
 
 #include "debuglog/debug_log.h"
-#include "ui/message_box.h"
+#include "ui/qt/message_box.h"
+#include "ui/qt/qt_dialog_window.h"
+#include "ui/qt/qt_face.h"
 #include "ui/quorlen_dlg.h"
 #include "ui/state_msg.h"
 
@@ -30,11 +27,18 @@ void Settle() {
   loop.exec();
 }
 
+QWidget* WidgetOf(ui::DialogWindow* window) {
+  auto* qtWindow = dynamic_cast<ui::QtDialogWindow*>(window);
+  return qtWindow ? qtWindow->Widget() : nullptr;
+}
+
 // What the screen shows of `windows`, the window manager's frames included,
 // cut to the rectangle around all of them.
 bool Save(std::initializer_list<const QWidget*> windows, const QDir& folder, const QString& name) {
   QRect area;
-  for (const QWidget* window : windows) area |= window->frameGeometry();
+  for (const QWidget* window : windows) {
+    if (window) area |= window->frameGeometry();
+  }
   QScreen* screen = QGuiApplication::primaryScreen();
   QString path = folder.filePath(name);
   bool ok = screen && screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path, "PNG");
@@ -54,39 +58,48 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   C_Debug_Log log;
-  CQuorlenDlg window(log);
+  ui::QtFace face;
+  CQuorlenDlg window(face, log);
+  if (!window.Create()) return 1;
+  ui::DialogWindow& mainWindow = *window.Window();
   CProperty_COM_port& page = window.TabCtrl().ComPage();
+  ui::DialogWindow& pageWindow = *page.Window();
   page.SetPortEnumerator([](std::vector<unsigned>& ports) { ports = {1, 17, 33}; });
   page.OnButton_SearchNewPort();
-  auto* port = page.findChild<QComboBox*>(QStringLiteral("ctl1014"));
-  port->setCurrentIndex(2);
+  pageWindow.SelectListItem(CProperty_COM_port::kIdPort, 2);
   page.OnSelchange_PortBaud();
-  page.findChild<QLineEdit*>(QStringLiteral("ctl1003"))->setText(QStringLiteral("/home/user/firmware/update.enc"));
+  pageWindow.SetText(CProperty_COM_port::kIdFile, "/home/user/firmware/update.enc");
   // As the page looks after an update.
-  page.findChild<QLabel*>(QStringLiteral("ctl1011"))->setText(QStringLiteral("Bootloader version 1.05"));
-  page.findChild<QLabel*>(QStringLiteral("ctl1012"))->setText(QStringLiteral("Ardel found"));
-  page.findChild<QProgressBar*>(QStringLiteral("ctl1005"))->setValue(100);
-  window.show();
+  pageWindow.SetText(CProperty_COM_port::kIdVersion, "Bootloader version 1.05");
+  pageWindow.SetText(CProperty_COM_port::kIdDevice, "Ardel found");
+  pageWindow.SetProgressPos(CProperty_COM_port::kIdProgress, 100);
+  mainWindow.ShowWindow(true);
   Settle();
-  ok = Save({&window}, folder, QStringLiteral("main-window-com-port.png")) && ok;
+  QWidget* mainWidget = WidgetOf(&mainWindow);
+  ok = Save({mainWidget}, folder, QStringLiteral("main-window-com-port.png")) && ok;
 
-  window.TabCtrl().TabBar().setCurrentIndex(1);
+  auto selectTab = [&](int index) {
+    mainWindow.SelectTab(CQuorlenDlg::kIdTabCtrl, index);
+    window.TabCtrl().OnSelchange_Tab(nullptr);
+  };
+  selectTab(1);
   Settle();
-  ok = Save({&window}, folder, QStringLiteral("main-window-version.png")) && ok;
-  window.TabCtrl().TabBar().setCurrentIndex(0);
+  ok = Save({mainWidget}, folder, QStringLiteral("main-window-version.png")) && ok;
+  selectTab(0);
 
   {
-    CStateMsg message(&window);
+    CStateMsg message(face, &mainWindow);
     message.m_bShowCancel = true;
-    message.ShowMessage(QStringLiteral("Start Update"),
-                        QStringLiteral("Please switch of the power supply of the device\n"
-                                       "and wait 5 seconds. Then switch on the power supply.\n"
-                                       "The device will restart and activate a bootloader!"));
+    message.ShowMessage("Start Update",
+                        "Please switch of the power supply of the device\n"
+                        "and wait 5 seconds. Then switch on the power supply.\n"
+                        "The device will restart and activate a bootloader!");
     Settle();
-    ok = Save({&window, message.Dialog()}, folder, QStringLiteral("state-message.png")) && ok;
+    ok = Save({mainWidget, WidgetOf(message.Window())}, folder, QStringLiteral("state-message.png")) && ok;
   }
 
-  auto box = ui::MakeMessageBox(&page, QStringLiteral("Programming successful"), ui::MessageIcon::Exclamation);
+  auto box = ui::MakeMessageBox(WidgetOf(&pageWindow), QStringLiteral("Programming successful"),
+                                ui::MessageIcon::Exclamation);
   box->setWindowModality(Qt::NonModal);
   // The caption the program's own boxes carry (this renderer has another name).
   box->setWindowTitle(QStringLiteral("veltrona"));
@@ -94,6 +107,6 @@ int main(int argc, char** argv) {
   Settle();
   ok = Save({box.get()}, folder, QStringLiteral("result-message.png")) && ok;
   box->hide();
-  window.hide();
+  mainWindow.ShowWindow(false);
   return ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "ui/event_loop_pump.h"
+#include "ui/qt/event_loop_pump.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,0 +1,178 @@
+// How a window of ours comes and goes, and how the dialog manager's
+// messages become the handler's notices.
+#include "ui/win32/dialog_window_win32.h"
+
+#include <commctrl.h>
+
+#include <optional>
+#include <unordered_map>
+
+#include "ui/win32/busy_cursor_state.h"
+#include "ui/win32/dialog_resource.h"
+
+namespace ui::win32 {
+namespace {
+
+constexpr int kProgramIcon = 142;
+
+// Our windows by handle: the pump asks which window a message is for.
+std::unordered_map<HWND, Win32DialogWindow*>& Windows() {
+  static std::unordered_map<HWND, Win32DialogWindow*> windows;
+  return windows;
+}
+
+bool IsClass(HWND control, const wchar_t* name) {
+  wchar_t found[32] = {};
+  GetClassNameW(control, found, 32);
+  return lstrcmpiW(found, name) == 0;
+}
+
+// Only what the user does counts: a pick in a list, a change of an edit
+// field's text (also one made by code, as the logic expects), a click on a
+// button, a check box or a label that reports clicks (STN_CLICKED is
+// BN_CLICKED's number).
+std::optional<Notice> NoticeFor(HWND control, int code) {
+  if (IsClass(control, WC_COMBOBOXW)) {
+    return code == CBN_SELCHANGE ? std::optional(Notice::SelectionChanged) : std::nullopt;
+  }
+  if (IsClass(control, WC_EDITW)) return code == EN_CHANGE ? std::optional(Notice::Edited) : std::nullopt;
+  if (code == BN_CLICKED) return Notice::Clicked;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Win32DialogWindow::Win32DialogWindow(int templateNumber, WindowKind kind, HWND parent, DialogHandler& handler)
+    : m_kind(kind), m_templateNumber(templateNumber), m_handler(handler) {
+  std::vector<DWORD> resource = LoadDialogTemplate(templateNumber, kind);
+  if (resource.empty()) return;
+  // A message is owned by the top-level window of the one it belongs to:
+  // the system keeps it above that window, and disabling that window
+  // leaves it alone.
+  HWND parentOrOwner = nullptr;
+  if (kind == WindowKind::Page) parentOrOwner = parent;
+  if (kind == WindowKind::Message && parent) parentOrOwner = GetAncestor(parent, GA_ROOT);
+  if (kind == WindowKind::Page && !parent) return;
+  // WM_INITDIALOG, inside this call, takes the window in (OnCreated).
+  CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(resource.data()),
+                             parentOrOwner, &Win32DialogWindow::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+Win32DialogWindow::~Win32DialogWindow() {
+  if (!m_hwnd) return;
+  HWND hwnd = m_hwnd;
+  // The window's last messages no longer reach this object.
+  OnGone();
+  SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+  DestroyWindow(hwnd);
+}
+
+Win32DialogWindow* Win32DialogWindow::FromHandle(HWND hwnd) {
+  auto found = Windows().find(hwnd);
+  return found == Windows().end() ? nullptr : found->second;
+}
+
+void Win32DialogWindow::OnCreated(HWND hwnd) {
+  m_hwnd = hwnd;
+  Windows()[hwnd] = this;
+  if (m_kind == WindowKind::Page) {
+    // Found by its template number, as controls are found by theirs; above
+    // the tab control it lies on.
+    SetWindowLongPtrW(hwnd, GWLP_ID, m_templateNumber);
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (m_kind == WindowKind::Main) SetIcons();
+}
+
+void Win32DialogWindow::OnGone() {
+  Windows().erase(m_hwnd);
+  m_hwnd = nullptr;
+}
+
+void Win32DialogWindow::SetIcons() {
+  const HMODULE program = GetModuleHandleW(nullptr);
+  // Shared icons belong to the system's cache: never destroyed.
+  auto load = [program](int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
+  };
+  m_icon = load(SM_CXICON, SM_CYICON);
+  HICON small = load(SM_CXSMICON, SM_CYSMICON);
+  if (m_icon) SendMessageW(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+  if (small) SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+}
+
+INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* window = reinterpret_cast<Win32DialogWindow*>(lParam);
+    SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    window->OnCreated(hwnd);
+    window->m_handler.OnInitDialog();
+    // No focus yet: the window is hidden, and focusing a control of a
+    // hidden window would activate it. Showing it gives the focus.
+    return FALSE;
+  }
+  auto* window = reinterpret_cast<Win32DialogWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  if (!window) return FALSE;
+  if (message == WM_NCDESTROY) {
+    window->OnGone();
+    return FALSE;
+  }
+  return window->OnMessage(message, wParam, lParam);
+}
+
+INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      // Without a control behind it, it is Enter or Escape that no button
+      // took: nothing the user pressed.
+      if (lParam) DeliverCommand(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header && header->code == static_cast<UINT>(TCN_SELCHANGE)) {
+        if (Win32DialogWindow* holder = FromHandle(GetParent(header->hwndFrom))) {
+          holder->m_handler.OnNotice(static_cast<int>(header->idFrom), Notice::SelectionChanged);
+        }
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_CLOSE:
+      // Handled here, or the dialog manager would turn it into IDCANCEL.
+      if (m_handler.OnCloseRequest() && m_hwnd) DestroyWindow(m_hwnd);
+      return TRUE;
+    case WM_SETCURSOR:
+      if (!BusyCursorState()) return FALSE;
+      SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+      SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_icon);
+    default: return FALSE;
+  }
+}
+
+void Win32DialogWindow::DeliverCommand(HWND control, int id, int code) {
+  // Enter on a focused button reaches the top-level dialog, not the page
+  // that holds the button: the notice goes to the holder.
+  Win32DialogWindow* holder = FromHandle(GetParent(control));
+  if (!holder) return;
+  if (std::optional<Notice> notice = NoticeFor(control, code)) holder->m_handler.OnNotice(id, *notice);
+}
+
+bool Win32DialogWindow::TakeShortcut(WPARAM virtualKey) {
+  for (const auto& [key, command] : m_shortcuts) {
+    if (key != virtualKey) continue;
+    m_handler.OnNotice(command, Notice::Clicked);
+    return true;
+  }
+  return false;
+}
+
+void Win32DialogWindow::AddShortcut(int commandId, char key) {
+  const SHORT scan = VkKeyScanW(static_cast<wchar_t>(static_cast<unsigned char>(key)));
+  if (scan == -1) return;
+  m_shortcuts.emplace_back(static_cast<WPARAM>(LOBYTE(scan)), commandId);
+}
+
+}  // namespace ui::win32

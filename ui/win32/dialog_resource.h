@@ -1,0 +1,19 @@
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "ui/face.h"
+
+namespace ui::win32 {
+
+// A copy of the program's dialog resource `templateNumber` with the window
+// styles that make it a window of `kind`: a main window and a message are
+// created hidden (they are shown once set up), a page is a hidden child
+// whose controls the keyboard reaches from its parent's. Empty when the
+// program has no such resource. DWORDs keep the copy aligned as the dialog
+// manager requires.
+std::vector<DWORD> LoadDialogTemplate(int templateNumber, WindowKind kind);
+
+}  // namespace ui::win32
