@@ -162,7 +162,8 @@ run_shared_case() {
       # Escape is no Cancel: the wait goes on through a few more attempts.
       attempts=$(log_count "COM_SynchroniseBootloader()")
       keys Escape
-      wait_for "more attempts after Escape" 'test "$(log_count "COM_SynchroniseBootloader()")" -gt $((attempts + 4))'
+      wait_for "more attempts after Escape" \
+        'state_message_gone || test "$(log_count "COM_SynchroniseBootloader()")" -gt $((attempts + 4))'
       state_message_up || fail "Escape closed the state message"
       if [ "$1" = cancel-space ]; then keys space; else keys Return; fi
       expect_cancelled
@@ -172,10 +173,14 @@ run_shared_case() {
       start_waiting choose_and_program
       expect_message_in_front
       wmctrl -i -c "$main"
-      # The close is ignored: the wait goes on with the message in front.
+      # The message's own close box is no Cancel either.
+      wmctrl -i -c "$(state_message)"
+      # Both closes are ignored: the wait goes on with the message in front.
       attempts=$(log_count "COM_SynchroniseBootloader()")
-      wait_for "more attempts after the close" 'test "$(log_count "COM_SynchroniseBootloader()")" -gt $((attempts + 2))'
+      wait_for "more attempts after the close" \
+        'state_message_gone || ! running || test "$(log_count "COM_SynchroniseBootloader()")" -gt $((attempts + 2))'
       running || fail "the program ended when its window was closed during the wait"
+      state_message_up || fail "the state message closed by its close box"
       expect_message_in_front
       # The transfer: the device answers after its power cycle, slowly.
       wait_for "the transfer" 'log_has "OnButton_Program() - send update"'

@@ -11,6 +11,8 @@
 // server's).
 // Texts are UTF-8 with line feeds written as \n. Reading only: the probe
 // sends WM_GETTEXT and nothing that would change a window.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -89,6 +91,8 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
 }  // namespace
 
 int main() {
+  // Lines end in \n alone, for the shell scripts that read them.
+  _setmode(_fileno(stdout), _O_BINARY);
   if (!EnumWindows(PrintTopLevel, 0)) {
     std::fprintf(stderr, "ui_probe: the desktop's windows cannot be listed (error %lu)\n", GetLastError());
     return 1;

@@ -25,10 +25,14 @@ set -u
 
 case_name=${1:?case} exe=${2:?veltrona.exe} sim=${3:?veltrona-sim} probe_exe=${4:?ui_probe.exe}
 : "${WINE:?run inside tools/wine-x-session}" "${WINEPREFIX:?run inside tools/wine-x-session}"
+# The program runs from a folder of its own.
+exe=$(realpath "$exe") probe_exe=$(realpath "$probe_exe")
 
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/lib/x-display.sh
 . "$here/../../../tools/lib/x-display.sh"
+# shellcheck source=tools/lib/wine.sh
+. "$here/../../../tools/lib/wine.sh"
 # shellcheck source=tests/ui/x11/walkthrough_steps.sh
 . "$here/../../ui/x11/walkthrough_steps.sh"
 
@@ -37,7 +41,7 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && with_w
 # Wine starts windows more slowly than a native program.
 x_timeout_s=${VELTRONA_X11_TIMEOUT:-60}
 work=$(mktemp -d)
-wine_port="$WINEPREFIX/dosdevices/com64"
+wine_port=$(wine_test_port_link)
 pids=()
 main=
 cleanup() {
@@ -61,7 +65,7 @@ fail() {
 # A Windows path for a Unix one: Wine's drive Z: is the root folder.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# --- the simulated device, mapped as COM64 for Wine
+# --- the simulated device, COM64 for Wine (see wine_test_port_link)
 mkdir -p "$work/ports" "$work/log"
 printf '0003AABBCC0002DDEE' >"$work/update.enc"
 typed_update_path=$(windows_path "$work/update.enc")
@@ -98,15 +102,34 @@ top_handle() { top_line "$1" | cut -d' ' -f2; }
 control_line() { grep -m1 "^control $1 $2 " "$work/probe.txt"; }
 # The text of a probe line, between its last pair of quotes.
 text_of() { sed 's/^[^"]*"\(.*\)"$/\1/'; }
-# Clicks the centre of the rectangle of a probe line (screen pixels).
+# The rectangle of a probe line: left top width height (screen pixels).
+rect_of() { grep -o 'at [0-9-]*,[0-9-]* [0-9]*x[0-9]*' <<<"$1" | tr ',x' '  ' | cut -d' ' -f2-; }
+# Clicks the centre of the rectangle of a probe line.
 click_line() {
   local x y w h
-  read -r x y w h < <(grep -o 'at [0-9-]*,[0-9-]* [0-9]*x[0-9]*' <<<"$1" | tr ',x' '  ' | cut -d' ' -f2-)
+  read -r x y w h < <(rect_of "$1")
   [ -n "$h" ] || fail "no rectangle in: $1"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
 
 main_handle() { top_handle Veltrona; }
+# Control $2 of window $1 is "$3" (class, enabled, visible) with the text $4.
+expect_control() {
+  local line
+  line=$(control_line "$1" "$2")
+  [[ "$line" == *" $3 at "*" \"$4\"" ]] || fail "control $2 is not $3 \"$4\": $line"
+}
+# Every visible control of the main window lies inside it: a page that
+# outgrows the window would cut off its buttons.
+expect_inside_main() {
+  local left top width height line x y w h
+  read -r left top width height < <(rect_of "$(top_line Veltrona)")
+  while read -r line; do
+    read -r x y w h < <(rect_of "$line")
+    ((x >= left && y >= top && x + w <= left + width && y + h <= top + height)) ||
+      fail "outside the main window ($left,$top ${width}x$height): $line"
+  done < <(grep "^control $(main_handle) .* visible at " "$work/probe.txt")
+}
 expect_main_disabled() {
   probe
   top_line Veltrona | grep -q ' disabled ' || fail "the main window is enabled: $(top_line Veltrona)"
@@ -128,10 +151,25 @@ check_result_box() {
   [ "$version" = "Bootloader version 1.00" ] || fail "the version line reads \"$version\""
 }
 
-wait_for "the main window" 'test -n "$(windows_named Veltrona)"'
+wait_for "the main window" 'test -n "$(windows_named Veltrona)" || ! running'
+running || fail "the program ended before its window was seen"
 main=$(windows_named Veltrona | head -n1)
 
 case $case_name in
+  layout)
+    probe
+    expect_inside_main
+    expect_control "$(main_handle)" 1006 "Button disabled visible" "Program"
+    # The tab bar has the keyboard after a click on it; Right picks "Version".
+    click_com_port_tab
+    keys Right
+    wait_for "the version page" 'probe; control_line "$(main_handle)" 108 | grep -q " visible "'
+    control_line "$(main_handle)" 104 | grep -q " hidden " || fail "the COM Port page is still shown"
+    expect_inside_main
+    expect_control "$(main_handle)" 1008 "Static enabled visible" 'Vers.: 1.1.2.3\n(15.03.2007)'
+    keys Left
+    wait_for "the COM Port page again" 'probe; control_line "$(main_handle)" 104 | grep -q " visible "'
+    ;;
   stacking)
     run_shared_case stacking
     expect_main_disabled
@@ -145,6 +183,11 @@ case $case_name in
     expect_message_in_front
     expect_main_disabled
     program_button=$(control_line "$(main_handle)" 1006)
+    read -r x y w h < <(rect_of "$program_button")
+    read -r mx my mw mh < <(rect_of "$(top_line "Start Update")")
+    # The click lands on the button, not on the message over the window.
+    ((x + w / 2 < mx || x + w / 2 >= mx + mw || y + h / 2 < my || y + h / 2 >= my + mh)) ||
+      fail "Program lies under the state message"
     presses=$(log_count "$waiting_line")
     attempts=$(log_count "COM_SynchroniseBootloader()")
     click_line "$program_button"
