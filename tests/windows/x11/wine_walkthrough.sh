@@ -8,6 +8,8 @@
 #
 # Runs inside tools/wine-x-session (DISPLAY, WINE, WINEPREFIX set):
 #   tools/wine-x-session [--no-wm] wine_walkthrough.sh CASE VELTRONA_EXE VELTRONA_SIM UI_PROBE_EXE
+#   layout           every control inside the main window; "Version" and
+#                    "COM Port" picked on the tab bar by keys
 #   success          Program, the state message in front, the device answers
 #                    -> the box says "Programming successful", the version
 #                    line is filled in, the window usable again, closing it
@@ -15,7 +17,8 @@
 #   cancel-mouse     Cancel clicked during the wait
 #   cancel-space     Cancel by Space during the wait (Escape first: no Cancel)
 #   cancel-return    Cancel by Return during the wait (Escape first: no Cancel)
-#   close-main       closing the main window during the wait and the transfer
+#   close-main       closing the main window (and the message) during the
+#                    wait, the main window during the transfer
 #   stacking         the state message above the main window and transient
 #                    for it, with the keyboard; the main window disabled
 #   blocked-click    a real click on "Program" of the disabled main window
