@@ -50,3 +50,16 @@ x_stacking_names() {
     echo "$id $(xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed 's/.*= //')"
   done
 }
+
+# The rectangle of window $1 with the window manager's frame around it, in
+# screen pixels: left top width height.
+x_frame_rect() {
+  local info x y w h left=0 right=0 top=0 bottom=0
+  info=$(xwininfo -id "$1") || return 1
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*' | tr -d ',')
+  echo "$((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))"
+}

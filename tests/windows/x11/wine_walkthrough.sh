@@ -73,7 +73,16 @@ mkdir -p "$work/ports" "$work/log"
 printf '0003AABBCC0002DDEE' >"$work/update.enc"
 typed_update_path=$(windows_path "$work/update.enc")
 sim_args=(--com 64 --port-map "$work/ports")
-add_shared_case_sim_options "$case_name"
+if [ "$case_name" = pictures ]; then
+  # The file where a technician would keep it; the device answers after
+  # about 6 s, time enough for a picture of the state message.
+  mkdir -p "$WINEPREFIX/drive_c/firmware"
+  cp "$work/update.enc" "$WINEPREFIX/drive_c/firmware/update.enc"
+  typed_update_path='C:\firmware\update.enc'
+  sim_args+=(--power-cycle 100 --expect-file "$work/update.enc")
+else
+  add_shared_case_sim_options "$case_name"
+fi
 "$sim" "${sim_args[@]}" >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 pids+=($sim_pid)
@@ -154,6 +163,26 @@ check_result_box() {
   [ "$version" = "Bootloader version 1.00" ] || fail "the version line reads \"$version\""
 }
 
+# Saves the rectangle around the windows $2... with their frames as $1 in
+# VELTRONA_PICTURES.
+take_picture() {
+  local name=$1 id left top right bottom x y w h
+  shift
+  # What was just shown is painted by Wine on its next turn; there is
+  # nothing to wait on for that.
+  sleep 0.5
+  for id in "$@"; do
+    read -r x y w h < <(x_frame_rect "$id")
+    if [ -z "${left:-}" ]; then left=$x top=$y right=$((x + w)) bottom=$((y + h)); continue; fi
+    ((x < left)) && left=$x
+    ((y < top)) && top=$y
+    ((x + w > right)) && right=$((x + w))
+    ((y + h > bottom)) && bottom=$((y + h))
+  done
+  "$VELTRONA_GRAB" "$VELTRONA_PICTURES/$name" "$left" "$top" $((right - left)) $((bottom - top)) ||
+    fail "no picture $name"
+}
+
 wait_for "the main window" 'test -n "$(windows_named Veltrona)" || ! running'
 running || fail "the program ended before its window was seen"
 main=$(windows_named Veltrona | head -n1)
@@ -202,6 +231,27 @@ case $case_name in
     probe
     click_line "$(control_line "$(top_handle "Start Update")" 2)"
     expect_cancelled
+    ;;
+  pictures)
+    # Not a test: tools/screenshots --windows takes the README's pictures
+    # this way, of a real update. VELTRONA_PICTURES is the folder,
+    # VELTRONA_GRAB the program that saves a rectangle of the screen.
+    : "${VELTRONA_PICTURES:?}" "${VELTRONA_GRAB:?}"
+    start_waiting choose_and_program
+    expect_message_in_front
+    take_picture windows-state-message.png "$main" "$(state_message)"
+    wait_for "the result box" result_box_up
+    wait_for "the keyboard in the box" 'test "$(xdotool getwindowfocus)" = "$(result_box)"'
+    check_result_box "Programming successful"
+    take_picture windows-result-message.png "$(result_box)"
+    keys Return
+    wait_for "the box to close" 'test -z "$(result_box)"'
+    take_picture windows-main-window-com-port.png "$main"
+    click_com_port_tab
+    keys Right
+    wait_for "the version page" 'probe; control_line "$(main_handle)" 108 | grep -q " visible "'
+    take_picture windows-main-window-version.png "$main"
+    rm -rf "$WINEPREFIX/drive_c/firmware"
     ;;
   *) run_shared_case "$case_name" || { echo "unknown case $case_name"; exit 2; } ;;
 esac
