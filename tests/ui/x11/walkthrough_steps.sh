@@ -6,9 +6,24 @@
 # The driver sets: work (its folder; the log in $work/log), with_wm (1 under
 # openbox), window_scope (xdotool search options that narrow a search to the
 # program), typed_update_path (the update file as typed into the file field),
-# app_pid, sim_pid, and main (the main window, once up); and defines fail,
+# app_pid, sim_pid, and main (the main window, once up), and adds what it
+# starts to pids (stop_started ends them); and defines fail,
 # running (the program has not ended) and port_closed (the program no longer
 # holds the simulator's port).
+
+# The processes the driver started, in the order it started them.
+pids=()
+stop_started() {
+  local i pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+}
+
+# For a failure's report: the end of the log and the windows on the screen.
+print_log_and_windows() {
+  echo "--- log (end)"; tail -n 8 "$work/log/debug_log.txt" 2>/dev/null
+  echo "--- windows (bottom to top)"; x_stacking_names 2>/dev/null
+}
 
 log_has() { grep -qF -- "$1" "$work/log/debug_log.txt" 2>/dev/null; }
 log_count() { grep -cF -- "$1" "$work/log/debug_log.txt" 2>/dev/null || true; }

@@ -39,21 +39,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 # A loaded 2-core machine and a sanitizer build are slow to start windows.
 x_timeout_s=${VELTRONA_X11_TIMEOUT:-60}
 work=$(mktemp -d)
-pids=()
 main=
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_started; rm -rf "$work"' EXIT
 
 fail() {
   echo "FAILED ($case_name): $*"
   echo "--- veltrona stderr"; cat "$work/veltrona.err" 2>/dev/null
-  echo "--- log (end)"; tail -n 8 "$work/log/debug_log.txt" 2>/dev/null
   echo "--- Xvfb, openbox"; cat "$work/xvfb.log" "$work/openbox.log" 2>/dev/null
-  echo "--- windows (bottom to top)"; x_stacking_names 2>/dev/null
+  print_log_and_windows
   exit 1
 }
 

@@ -45,22 +45,14 @@ xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && with_w
 x_timeout_s=${VELTRONA_X11_TIMEOUT:-60}
 work=$(mktemp -d)
 wine_port=$(wine_test_port_link)
-pids=()
 main=
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -f "$wine_port"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_started; rm -f "$wine_port"; rm -rf "$work"' EXIT
 
 fail() {
   echo "FAILED ($case_name): $*"
   echo "--- veltrona.exe output"; cat "$work/veltrona.out" 2>/dev/null
-  echo "--- log (end)"; tail -n 8 "$work/log/debug_log.txt" 2>/dev/null
   echo "--- simulator"; cat "$work/sim.err" 2>/dev/null
-  echo "--- windows (bottom to top)"; x_stacking_names 2>/dev/null
+  print_log_and_windows
   echo "--- what the desktop shows"; "$WINE" "$probe_exe" 2>&1
   exit 1
 }
