@@ -308,12 +308,16 @@ TEST_P(Win32WindowCancel, OnlyThePressOfCancelEndsTheWaitWithoutABox) {
 
   // Escape, Enter on no button, the close box and a close of the disabled
   // main window all leave the wait going.
+  // The wait looks at its Cancel flag after every attempt of 60 ms; a
+  // second is many attempts.
+  const std::chrono::milliseconds someAttempts{1000};
   PostKey(cancel, VK_ESCAPE);
+  EXPECT_FALSE(window.WaitForDestruction(message, someAttempts)) << "Escape cancelled the wait";
   PostMessageW(message, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(window.WaitForDestruction(message, someAttempts)) << "the close box cancelled the wait";
   PostMessageW(main, WM_CLOSE, 0, 0);
-  window.Flush();
-  EXPECT_TRUE(IsWindow(message) && ShownFlag(message));
-  EXPECT_TRUE(IsWindow(main));
+  EXPECT_FALSE(window.WaitForDestruction(main, someAttempts)) << "the disabled main window closed";
+  EXPECT_TRUE(ShownFlag(message));
 
   GetParam().press(cancel);
   ASSERT_TRUE(window.WaitForDestruction(message)) << "the wait went on";

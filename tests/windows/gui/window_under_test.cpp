@@ -126,7 +126,7 @@ void WindowUnderTest::Flush() {
   const std::string id = std::to_string(++next);
   PostThreadMessageW(threadId_, flushMessage_, next, 0);
   EXPECT_TRUE(WaitFor([&](const Event& e) { return e.kind == Event::Flushed && e.caption == id; }))
-      << "the user-interface thread handled nothing for " << kPatience.count() << " s";
+      << "the user-interface thread handled nothing for " << kPatience.count() << " ms";
 }
 
 HWND WindowUnderTest::WaitForActivation(const std::string& caption) {
@@ -139,11 +139,11 @@ HWND WindowUnderTest::WaitForActivation(const std::string& caption) {
   return found;
 }
 
-bool WindowUnderTest::WaitForDestruction(HWND window) {
+bool WindowUnderTest::WaitForDestruction(HWND window, std::chrono::milliseconds limit) {
   // Destroyed before the wait began counts too.
   if (!IsWindow(window)) return true;
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, kPatience, [&] {
+  return changed_.wait_for(lock, limit, [&] {
     for (const Event& e : events_) {
       if (e.kind == Event::Destroyed && e.window == window) return true;
     }

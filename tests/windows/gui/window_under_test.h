@@ -13,6 +13,9 @@
 
 namespace win32_window_test {
 
+// The time any one wait of the tests may take.
+constexpr std::chrono::milliseconds kPatience{30000};
+
 // The program's real main window (CQuorlenDlg on the Win32 face), run on a
 // user-interface thread of its own exactly as the program runs it, while the
 // test's thread drives it through window messages and watches what the
@@ -39,8 +42,8 @@ class WindowUnderTest {
   // The first window activated from now on (or since the last wait) whose
   // caption is `caption`; null after the time limit.
   HWND WaitForActivation(const std::string& caption);
-  // True once `window` has been destroyed; false after the time limit.
-  bool WaitForDestruction(HWND window);
+  // True once `window` has been destroyed; false after `limit`.
+  bool WaitForDestruction(HWND window, std::chrono::milliseconds limit = kPatience);
   // True once the main window's modal run has ended.
   bool WaitUntilFinished();
   // The window of the user-interface thread that has the keyboard focus.
@@ -76,9 +79,6 @@ class WindowUnderTest {
   UINT flushMessage_ = 0;
   std::thread thread_;
 };
-
-// The time any one wait of the tests may take.
-constexpr std::chrono::seconds kPatience{30};
 
 // The texts of a window and its controls, UTF-8.
 std::string TextOf(HWND window);
