@@ -16,6 +16,7 @@
 #include "ui/version_page.h"
 #include "ui/win32/wide_text.h"
 #include "ui/win32/win32_face.h"
+#include "window_actions.h"
 #include "window_under_test.h"
 
 namespace win32_window_test {
@@ -28,11 +29,6 @@ constexpr int kCancel = 2;
 constexpr int kMessageText = 1008;
 // The message box's text is a static control numbered 0xFFFF.
 constexpr int kBoxText = 0xFFFF;
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 std::vector<int> Numbers(const std::string& list) {
   std::vector<int> numbers;
@@ -47,7 +43,6 @@ int AnsweringPort() { return std::atoi(Environment("VELTRONA_TEST_PORT").c_str()
 std::vector<int> SilentPorts() { return Numbers(Environment("VELTRONA_TEST_SILENT_PORTS")); }
 std::string UpdateFile() { return Environment("VELTRONA_TEST_UPDATE_FILE"); }
 
-bool Enabled(HWND window) { return window && IsWindowEnabled(window); }
 bool ShownFlag(HWND window) { return window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE); }
 
 RECT RectInMain(HWND main, HWND window) {
@@ -77,36 +72,6 @@ std::string ListText(HWND list, int index) {
   return ui::win32::Narrow(text);
 }
 
-int IndexOfData(HWND list, int data) {
-  const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    if (SendMessageW(list, CB_GETITEMDATA, i, 0) == data) return i;
-  }
-  return -1;
-}
-
-// What the user's pick in a list does: the selection moves, and the list
-// tells its page (CB_SETCURSEL alone tells no one).
-void PickListEntry(WindowUnderTest& window, int id, int index) {
-  HWND list = window.Control(kComPage, id);
-  ASSERT_TRUE(Enabled(list));
-  SendMessageW(list, CB_SETCURSEL, index, 0);
-  SendMessageW(window.Page(kComPage), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-}
-
-void PickPort(WindowUnderTest& window, int port) {
-  const int index = IndexOfData(window.Control(kComPage, Page::kIdPort), port);
-  ASSERT_GE(index, 1) << "COM " << port << " is not in the port list";
-  PickListEntry(window, Page::kIdPort, index);
-}
-
-// Typing a path: sent, so the field's change notice has run on return.
-void TypeFile(WindowUnderTest& window, const std::string& path) {
-  HWND field = window.Control(kComPage, Page::kIdFile);
-  ASSERT_TRUE(Enabled(field));
-  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ui::win32::Widen(path).c_str()));
-}
-
 // A user's tab pick: the control's selection moves and it notifies its
 // parent (TCM_SETCURSEL alone notifies no one).
 void PickTab(WindowUnderTest& window, int index) {
@@ -114,15 +79,6 @@ void PickTab(WindowUnderTest& window, int index) {
   SendMessageW(tab, TCM_SETCURSEL, index, 0);
   NMHDR header{tab, static_cast<UINT_PTR>(CQuorlenDlg::kIdTabCtrl), static_cast<UINT>(TCN_SELCHANGE)};
   SendMessageW(window.Main(), WM_NOTIFY, CQuorlenDlg::kIdTabCtrl, reinterpret_cast<LPARAM>(&header));
-}
-
-// A posted click runs when the page pumps, after this returns, so the
-// test's thread stays free to watch the update. A posted click would also
-// press a disabled button, which no user can: the test checks first.
-void PressProgram(WindowUnderTest& window) {
-  HWND program = window.Control(kComPage, Page::kIdProgram);
-  ASSERT_TRUE(Enabled(program)) << "\"Program\" is disabled";
-  PostMessageW(program, BM_CLICK, 0, 0);
 }
 
 void PostKey(HWND window, WPARAM key) {
@@ -135,7 +91,7 @@ void PostKey(HWND window, WPARAM key) {
 HWND StartUpdate(WindowUnderTest& window, int port) {
   PickPort(window, port);
   TypeFile(window, UpdateFile());
-  PressProgram(window);
+  PostClick(window, Page::kIdProgram);
   return window.WaitForActivation("Start Update");
 }
 

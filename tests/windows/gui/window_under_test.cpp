@@ -139,6 +139,16 @@ HWND WindowUnderTest::WaitForActivation(const std::string& caption) {
   return found;
 }
 
+HWND WindowUnderTest::WaitForActivationOtherThan(HWND other) {
+  HWND found = nullptr;
+  WaitFor([&](const Event& e) {
+    if (e.kind != Event::Activated || e.window == other) return false;
+    found = e.window;
+    return true;
+  });
+  return found;
+}
+
 bool WindowUnderTest::WaitForDestruction(HWND window, std::chrono::milliseconds limit) {
   // Destroyed before the wait began counts too.
   if (!IsWindow(window)) return true;

@@ -42,6 +42,8 @@ class WindowUnderTest {
   // The first window activated from now on (or since the last wait) whose
   // caption is `caption`; null after the time limit.
   HWND WaitForActivation(const std::string& caption);
+  // The same for the first window activated that is not `other`.
+  HWND WaitForActivationOtherThan(HWND other);
   // True once `window` has been destroyed; false after `limit`.
   bool WaitForDestruction(HWND window, std::chrono::milliseconds limit = kPatience);
   // True once the main window's modal run has ended.
