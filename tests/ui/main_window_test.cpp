@@ -91,7 +91,8 @@ class MainWindowTest : public QObject {
     QRect display = tabs->AdjustRect(false, tabs->geometry());
     QCOMPARE(Page().geometry(), display);
     QCOMPARE(m_window->Version()->geometry(), display);
-    QCOMPARE(display.size(), Page().size());
+    // Just large enough for the pages (332 x 170 dialog units of their font).
+    QCOMPARE(display.size(), ui::DialogUnits(Page().font()).ToPixels(QSize(332, 170)));
     QVERIFY2(Window().rect().contains(tabs->geometry()), "the tab host fits the window");
     // The pages lie above the tab control, so its frame does not cover them.
     QList<QWidget*> order = Window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
