@@ -14,8 +14,7 @@
 
 #include "debuglog/debug_log.h"
 #include "debuglog/debug_log_probe.h"
-#include "tests/support/simulated_device.h"
-#include "tests/support/temp_dir.h"
+#include "tests/ui/memory/device_and_file.h"
 #include "tests/ui/memory/open_window.h"
 
 namespace {
@@ -72,9 +71,9 @@ struct LogMirrorsOnFreePorts {
   }
 };
 
-class PageLogTest : public ::testing::Test {
+class PageLogTest : public ::testing::Test, protected DeviceAndFile {
  protected:
-  PageLogTest() {
+  PageLogTest() : DeviceAndFile(kSimPort) {
     EXPECT_EQ(log.SetDirectory(dir.Path()), 0);
     EXPECT_EQ(log.SetMaxLevel(5), 0);
   }
@@ -115,23 +114,10 @@ class PageLogTest : public ::testing::Test {
     log.EnableOutputs(true, false, false, false);
   }
 
-  sim::BootloaderSim& StartSim(sim::SimOptions options) {
-    device.reset();
-    device.emplace(std::move(options), kSimPort);
-    EXPECT_TRUE(device->Ready()) << "the simulated bootloader did not start";
-    return device->Sim();
-  }
-  std::string UpdateFile(const std::string& content) {
-    std::string path = dir.Path() + "/update.enc";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return path;
-  }
   bool Program(const std::string& baud, const std::string& file) { return window->Program(kSimPort, baud, file); }
 
   LogMirrorsOnFreePorts freePorts;
-  test_support::TempDir dir;
   C_Debug_Log log;
-  std::optional<test_support::SimulatedDevice> device;
   std::optional<OpenWindow> window{std::in_place, log, std::vector<unsigned>{kSimPort}};
   std::optional<MemoryFace::Pumping> pumping{std::in_place, window->face};
 };

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
 
 #include "debuglog/debug_log.h"
 #include "link/bootloader_info.h"
-#include "tests/support/simulated_device.h"
-#include "tests/support/temp_dir.h"
+#include "tests/ui/memory/device_and_file.h"
 #include "tests/ui/memory/open_window.h"
 
 namespace {
@@ -30,28 +28,16 @@ int Count(const sim::Bytes& bytes, const sim::Bytes& pattern) {
   return count;
 }
 
-class UpdateSequenceTest : public ::testing::Test {
+class UpdateSequenceTest : public ::testing::Test, protected DeviceAndFile {
  protected:
-  sim::BootloaderSim& StartSim(sim::SimOptions options) {
-    device.reset();
-    device.emplace(std::move(options), kSimPort);
-    if (!device->Ready()) ADD_FAILURE() << "the simulated bootloader did not start";
-    return device->Sim();
-  }
-  std::string UpdateFile(const std::string& content) {
-    std::string path = dir.Path() + "/update.enc";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return path;
-  }
+  UpdateSequenceTest() : DeviceAndFile(kSimPort) {}
   bool Program(const std::string& baud, const std::string& file, int port = kSimPort) {
     return window.Program(port, baud, file);
   }
   MemoryWindow& Main() { return window.Main(); }
   MemoryWindow& Com() { return window.Com(); }
 
-  test_support::TempDir dir;
   C_Debug_Log log;
-  std::optional<test_support::SimulatedDevice> device;
   OpenWindow window{log, {kSimPort, 65}};
   // The link's waits pump the face, as they do while the window runs.
   MemoryFace::Pumping pumping{window.face};
