@@ -144,6 +144,7 @@ class MainWindowTest : public QObject {
     auto* port = PageControl<QComboBox>(kPort);
     QCOMPARE(port->currentText(), QString(" - select port - "));
     QCOMPARE(PageControl<QComboBox>(kBaud)->currentText(), QString("38400"));
+    QVERIFY2(!PageControl<QComboBox>(1016)->isVisible(), "the template hides the device type list");
     // Each port's entry names its device path on hovering.
     QCOMPARE(port->itemText(1), QString("COM 3"));
     QVERIFY(!port->itemData(1, Qt::ToolTipRole).toString().isEmpty());
