@@ -147,6 +147,20 @@ std::map<int, Dialog> ParseDialogs(const std::string& script) {
   return dialogs;
 }
 
+// The script generated from the layout files in res/dialogs.
+class RealLayouts : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_run = Generate(m_dir, RealDialogs());
+    ASSERT_EQ(m_run.status, 0) << m_run.output;
+    m_dialogs = ParseDialogs(m_run.script);
+  }
+
+  test_support::TempDir m_dir;
+  RunResult m_run;
+  std::map<int, Dialog> m_dialogs;
+};
+
 struct DialogCase {
   int number;
   std::string size;
@@ -156,11 +170,7 @@ struct DialogCase {
   std::string font;
 };
 
-TEST(DialogResources, EachTemplateBecomesADialogOfItsKind) {
-  test_support::TempDir dir;
-  RunResult run = Generate(dir, RealDialogs());
-  ASSERT_EQ(run.status, 0) << run.output;
-  std::map<int, Dialog> dialogs = ParseDialogs(run.script);
+TEST_F(RealLayouts, EachTemplateBecomesADialogOfItsKind) {
 
   const std::set<std::string> topLevel = {"WS_POPUP", "WS_CAPTION", "WS_SYSMENU", "DS_MODALFRAME", "DS_SHELLFONT"};
   std::set<std::string> main = topLevel;
@@ -172,10 +182,10 @@ TEST(DialogResources, EachTemplateBecomesADialogOfItsKind) {
       {108, "332, 170", page, "", "", "8, \"MS Sans Serif\", 0, 0, 0x1"},
       {130, "219, 83", topLevel, "", "\"State Message\"", "8, \"MS Shell Dlg\", 0, 0, 0x1"},
   };
-  ASSERT_EQ(dialogs.size(), cases.size());
+  ASSERT_EQ(m_dialogs.size(), cases.size());
   for (const DialogCase& c : cases) {
     SCOPED_TRACE(c.number);
-    const Dialog& d = dialogs[c.number];
+    const Dialog& d = m_dialogs[c.number];
     EXPECT_EQ(d.size, c.size);
     // Exactly these: no WS_VISIBLE (the program shows its windows), no
     // DS_CENTER (they open at the template origin), no sizing border.
@@ -195,11 +205,7 @@ struct ControlCase {
   std::string text;
 };
 
-TEST(DialogResources, EachControlHasItsClassStylesAndRectangle) {
-  test_support::TempDir dir;
-  RunResult run = Generate(dir, RealDialogs());
-  ASSERT_EQ(run.status, 0) << run.output;
-  std::map<int, Dialog> dialogs = ParseDialogs(run.script);
+TEST_F(RealLayouts, EachControlHasItsClassStylesAndRectangle) {
 
   const std::string button = "\"Button\"";
   const std::string label = "\"Static\"";
@@ -242,7 +248,7 @@ TEST(DialogResources, EachControlHasItsClassStylesAndRectangle) {
   for (const ControlCase& c : cases) {
     const size_t index = seen[c.dialog]++;
     SCOPED_TRACE(testing::Message() << "dialog " << c.dialog << ", control " << index << " (" << c.id << ")");
-    const std::vector<Control>& controls = dialogs[c.dialog].controls;
+    const std::vector<Control>& controls = m_dialogs[c.dialog].controls;
     ASSERT_LT(index, controls.size());
     const Control& control = controls[index];
     EXPECT_EQ(control.id, c.id);
@@ -251,18 +257,15 @@ TEST(DialogResources, EachControlHasItsClassStylesAndRectangle) {
     EXPECT_EQ(control.rect, c.rect);
     EXPECT_EQ(control.text, c.text);
   }
-  for (const auto& [number, count] : seen) EXPECT_EQ(dialogs[number].controls.size(), count) << "dialog " << number;
+  for (const auto& [number, count] : seen) EXPECT_EQ(m_dialogs[number].controls.size(), count) << "dialog " << number;
 }
 
-TEST(DialogResources, ScriptSetsUpTheCompilerAndTheOtherResources) {
-  test_support::TempDir dir;
-  RunResult run = Generate(dir, RealDialogs());
-  ASSERT_EQ(run.status, 0) << run.output;
+TEST_F(RealLayouts, ScriptSetsUpTheCompilerAndTheOtherResources) {
   // Texts are UTF-8; without the code page the compiler reads them as ANSI.
-  EXPECT_NE(run.script.find("#pragma code_page(65001)\n"), std::string::npos);
-  EXPECT_NE(run.script.find("#define IDC_STATIC (-1)\n"), std::string::npos);
-  EXPECT_NE(run.script.find("FILEVERSION 1,1,2,3\nPRODUCTVERSION 1,1,2,3\n"), std::string::npos);
-  EXPECT_NE(run.script.find("VALUE \"FileVersion\", \"1.1.2.3\""), std::string::npos);
+  EXPECT_NE(m_run.script.find("#pragma code_page(65001)\n"), std::string::npos);
+  EXPECT_NE(m_run.script.find("#define IDC_STATIC (-1)\n"), std::string::npos);
+  EXPECT_NE(m_run.script.find("FILEVERSION 1,1,2,3\nPRODUCTVERSION 1,1,2,3\n"), std::string::npos);
+  EXPECT_NE(m_run.script.find("VALUE \"FileVersion\", \"1.1.2.3\""), std::string::npos);
 }
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
