@@ -1,5 +1,7 @@
 // Paints Veltrona's artwork: the program icon (32 x 32) and the version
-// page's brand picture (300 x 63, word-mark and figure). The PNGs are
+// page's brand picture (300 x 63, word-mark and figure). Each is written
+// twice, as PNG for the Qt window and as ICO / BMP for the Windows
+// resources (the cross build has no Qt to convert them). The files are
 // committed under res/; run res/artwork/render after changing this file.
 #include <QGuiApplication>
 #include <QImage>
@@ -110,11 +112,17 @@ QImage PaintPicture() {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s ICON.png PICTURE.png\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s ICON.png ICON.ico PICTURE.png PICTURE.bmp\n", argv[0]);
     return 2;
   }
-  bool ok = PaintIcon().save(QString::fromLocal8Bit(argv[1]), "PNG");
-  ok = PaintPicture().convertToFormat(QImage::Format_RGB16).save(QString::fromLocal8Bit(argv[2]), "PNG") && ok;
+  const QImage icon = PaintIcon();
+  // The picture is a 16-bit colour picture; both files carry the same
+  // reduced colours.
+  const QImage picture = PaintPicture().convertToFormat(QImage::Format_RGB16);
+  bool ok = icon.save(QString::fromLocal8Bit(argv[1]), "PNG");
+  ok = icon.save(QString::fromLocal8Bit(argv[2]), "ICO") && ok;
+  ok = picture.save(QString::fromLocal8Bit(argv[3]), "PNG") && ok;
+  ok = picture.save(QString::fromLocal8Bit(argv[4]), "BMP") && ok;
   return ok ? 0 : 1;
 }
