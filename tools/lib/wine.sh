@@ -16,16 +16,43 @@ wine_environment() {
   export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 }
 
-# Creates the prefix if it is new, and puts Wine's own fonts into it: without
-# Tahoma, "MS Shell Dlg" falls back to a wider font and every dialog grows.
-# Wine finds only the fonts in the prefix's Fonts folder. Logs go to $1.
+# COM64 of the prefix is the tests' port: a program lists only the ports
+# that Wine's mount manager registered when the server started, from the
+# serial devices it found and from the registry. The registry names this
+# link, which a test points at its simulator's pseudo-terminal.
+wine_test_port_link() { echo "$WINEPREFIX/test-ports/com64"; }
+
+# Sets the registry value $4 of key $3 to $5 unless the prefix's registry
+# file $2 (system.reg, user.reg) already holds it; logs go to $1.
+wine_registry_set() {
+  local logs=$1 file=$2 key=$3 name=$4 value=$5
+  grep -qxF "\"$name\"=\"$value\"" "$WINEPREFIX/$file" 2>/dev/null && return 0
+  env -u DISPLAY "$WINE" reg add "$key" /v "$name" /t REG_SZ /d "$value" /f >>"$logs/registry.txt" 2>&1 </dev/null
+  "$WINESERVER" -w
+}
+
+# Creates the prefix if it is new, registers the tests' port and sets up the
+# fonts so that dialogs have the size they have on Windows. Stops any server
+# of the prefix; logs go to $1.
 wine_prepare_prefix() {
   local logs=$1
+  # A server left running would keep "wineserver -w" waiting.
+  "$WINESERVER" -k 2>/dev/null || true
   if [ ! -d "$WINEPREFIX/dosdevices" ]; then
     echo "Creating the Wine prefix (takes a few seconds)"
     env -u DISPLAY "$WINE" wineboot --init >"$logs/wineboot.txt" 2>&1 </dev/null
     "$WINESERVER" -w
   fi
+  local port
+  port=$(wine_test_port_link)
+  mkdir -p "${port%/*}"
+  wine_registry_set "$logs" system.reg 'HKLM\Software\Wine\Ports' COM64 "$port"
+  # Wine's stand-in for the bitmap font "MS Sans Serif" is wider than the
+  # original (dialog base units 7 x 13 instead of Windows' 6 x 13), so a page
+  # in that font outgrows the main window; Tahoma has Windows' metrics.
+  wine_registry_set "$logs" user.reg 'HKCU\Software\Wine\Fonts\Replacements' "MS Sans Serif" Tahoma
+  # Without Tahoma, "MS Shell Dlg" falls back to a wider font and every
+  # dialog grows; Wine finds only the fonts in the prefix's Fonts folder.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
   mkdir -p "$fonts"
   for font in $(dpkg -L fonts-wine 2>/dev/null | grep '\.ttf$'); do

@@ -15,14 +15,16 @@ wait_for() {
   done
 }
 
-# Starts Xvfb on a free display (1024x768, 24 bits, 96 dpi), its output to
-# $1/xvfb.log, and exports DISPLAY once the server answers. Sets x_server_pid.
+# Starts Xvfb on a free display (1024x768, 24 bits; further Xvfb options
+# follow $1), its output to $1/xvfb.log, and exports DISPLAY once the server
+# answers. Sets x_server_pid.
 x_start_server() {
   local work=$1
+  shift
   local number_file="$work/display"
   : >"$number_file"
   # The server picks the first free display and writes its number to fd 3.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" \
     3>"$number_file" >"$work/xvfb.log" 2>&1 &
   x_server_pid=$!
   wait_for "the X server" 'test -s "$number_file" || ! kill -0 "$x_server_pid"'
@@ -47,4 +49,17 @@ x_stacking_names() {
   for id in $(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -o '0x[0-9a-f]*'); do
     echo "$id $(xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed 's/.*= //')"
   done
+}
+
+# The rectangle of window $1 with the window manager's frame around it, in
+# screen pixels: left top width height.
+x_frame_rect() {
+  local info x y w h left=0 right=0 top=0 bottom=0
+  info=$(xwininfo -id "$1") || return 1
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*' | tr -d ',')
+  echo "$((x - ${left:-0})) $((y - ${top:-0})) $((w + ${left:-0} + ${right:-0})) $((h + ${top:-0} + ${bottom:-0}))"
 }

@@ -3,11 +3,16 @@
 // program through the X server can read texts and enabled states, which the
 // X server does not know:
 //
-//   top 0x10062 enabled owner=0x0 "Start Update"
-//   control 0x10062 1008 Static enabled visible "Please switch ...\n..."
+//   top 0x10062 enabled owner=0x10020 at 0,0 331x160 "Start Update"
+//   control 0x10062 2 Button enabled visible at 243,115 75x23 "Cancel"
 //
+// (the window's handle, the top-level window's for a control; the control's
+// number; the rectangle in screen pixels, which under Wine are the X
+// server's).
 // Texts are UTF-8 with line feeds written as \n. Reading only: the probe
 // sends WM_GETTEXT and nothing that would change a window.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -57,10 +62,18 @@ unsigned long long Handle(HWND window) { return reinterpret_cast<ULONG_PTR>(wind
 
 const char* Enabled(HWND window) { return IsWindowEnabled(window) ? "enabled" : "disabled"; }
 
+std::string Rectangle(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  char text[64];
+  std::snprintf(text, sizeof text, "at %ld,%ld %ldx%ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return text;
+}
+
 BOOL CALLBACK PrintControl(HWND control, LPARAM top) {
-  std::printf("control %#llx %d %s %s %s \"%s\"\n", Handle(reinterpret_cast<HWND>(top)), GetDlgCtrlID(control),
+  std::printf("control %#llx %d %s %s %s %s \"%s\"\n", Handle(reinterpret_cast<HWND>(top)), GetDlgCtrlID(control),
               ClassOf(control).c_str(), Enabled(control), IsWindowVisible(control) ? "visible" : "hidden",
-              TextOf(control).c_str());
+              Rectangle(control).c_str(), TextOf(control).c_str());
   return TRUE;
 }
 
@@ -68,8 +81,8 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
-  std::printf("top %#llx %s owner=%#llx \"%s\"\n", Handle(window), Enabled(window), Handle(GetWindow(window, GW_OWNER)),
-              TextOf(window).c_str());
+  std::printf("top %#llx %s owner=%#llx %s \"%s\"\n", Handle(window), Enabled(window),
+              Handle(GetWindow(window, GW_OWNER)), Rectangle(window).c_str(), TextOf(window).c_str());
   // Every descendant: the pages' controls sit inside the page windows.
   EnumChildWindows(window, PrintControl, reinterpret_cast<LPARAM>(window));
   return TRUE;
@@ -78,6 +91,8 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
 }  // namespace
 
 int main() {
+  // Lines end in \n alone, for the shell scripts that read them.
+  _setmode(_fileno(stdout), _O_BINARY);
   if (!EnumWindows(PrintTopLevel, 0)) {
     std::fprintf(stderr, "ui_probe: the desktop's windows cannot be listed (error %lu)\n", GetLastError());
     return 1;
