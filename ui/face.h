@@ -49,7 +49,7 @@ class DialogHandler {
   virtual ~DialogHandler() = default;
   // The controls exist; the window is not shown yet.
   virtual void OnInitDialog() {}
-  virtual void OnNotice(int controlId, Notice notice) {}
+  virtual void OnNotice(int /*controlId*/, Notice /*notice*/) {}
   // The close box, the system menu's Close or Alt+F4: true lets the window
   // go. Escape and Enter that no button takes are never reported.
   virtual bool OnCloseRequest() { return true; }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/win32/path_name.h"
+
 namespace platform {
 namespace {
 HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -12,8 +14,8 @@ HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 ReadOnlyFile::ReadOnlyFile(const std::string& path) {
   // Others may go on reading and writing it. A folder cannot be opened this
   // way (access denied), and opening a pipe never waits for its other end.
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(win32::WidePathName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error_ = static_cast<int>(GetLastError());
     return;

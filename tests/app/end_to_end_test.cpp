@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 #include <fstream>
@@ -250,12 +251,19 @@ TEST(EndToEnd, VeltronaDebugRecordsTheUpdateInTheLogFolder) {
   EXPECT_NE(bytes.find("| L:4 | S:031 | Length:5\n000 003 170 187 204 "), std::string::npos) << "decimal, as set at start";
 }
 
-TEST(EndToEnd, WindowsBuildWithoutOptionsSaysItHasNoWindow) {
-  if (!RunsWindowsBuild()) GTEST_SKIP() << "the Linux build opens its window";
+TEST(EndToEnd, WindowsBuildWithoutOptionsAndWithoutADisplaySaysSo) {
+  if (!RunsWindowsBuild()) GTEST_SKIP() << "the Linux window has tests of its own";
+  // Wine draws the window's dialogs on the X display; without one it makes
+  // no window at all.
+  const char* display = std::getenv("DISPLAY");
+  const std::string previous = display ? display : "";
+  unsetenv("DISPLAY");
   VeltronaRun run = RunVeltrona({});
+  if (display) setenv("DISPLAY", previous.c_str(), 1);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.standardError,
-            "veltrona: the window is not in this build; give options for an unattended update (see --help)\n");
+            "veltrona: no display to open the window on; for an unattended update give the options, for example: "
+            "veltrona /C:3 /B:115200 /F:update.enc (see --help)\n");
 }
 
 TEST(EndToEnd, TerminationSignalsStopAtTheNextWaitAndReleaseThePort) {

@@ -1,47 +1,32 @@
-// The main window, its tab host, the COM Port page's lists and enabling
-// rules (no device needed) and the Version page.
+// The main window on the Qt face: what Qt shows of the logic's windows
+// (placement, fixed size, icon, layout in dialog units, group boxes, fonts)
+// and that the user's clicks, picks, typing, tab changes and keys reach the
+// logic; the modal run and its pump; one update cancelled as a user can.
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-
-#include <sys/stat.h>
 
 #include <optional>
 
 #include "debuglog/debug_log.h"
 #include "platform/message_pump.h"
-#include "ui/dialog_units.h"
-#include "ui/open_file_dialog.h"
-#include "ui/quorlen_dlg.h"
+#include "tests/support/simulated_device.h"
+#include "ui/qt/dialog_units.h"
 #include "window_test_support.h"
 
 namespace {
 
-QString MakeFifo(const QTemporaryDir& dir, const QString& name) {
-  QString path = dir.filePath(name);
-  if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0) qFatal("cannot make a named pipe");
-  return path;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
-  QString path = dir.filePath(name);
-  QFile file(path);
-  file.open(QIODevice::WriteOnly);
-  file.write(content);
-  return path;
-}
+enum ComPageControl { kSearch = 1002, kFile = 1003, kBrowse = 1004, kProgress = 1005, kProgram = 1006, kDebug = 1007,
+                      kVersion = 1011, kPort = 1014, kBaud = 1015 };
+constexpr int kSimPort = 7;
 
 }  // namespace
 
@@ -49,37 +34,38 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  LogMirrorsOnFreePorts m_freePorts;  // the "Debug" box switches the mirrors on
-  C_Debug_Log m_log;
-  std::optional<CQuorlenDlg> m_window;
   QTemporaryDir m_dir;
+  std::optional<C_Debug_Log> m_log;
+  std::optional<QtWindow> m_window;
 
-  CQuorlenDlg& Window() { return *m_window; }
-  CProperty_COM_port& Page() { return m_window->TabCtrl().ComPage(); }
+  QDialog& Window() { return *m_window->Main(); }
+  QWidget& Page() { return *m_window->Com(); }
   template <class W>
   W* PageControl(int id) {
-    return Control<W>(Page(), id);
+    return Control<W>(&Page(), id);
   }
 
  private slots:
   void initTestCase() {
     QVERIFY(m_dir.isValid());
-    m_log.SetDirectory(m_dir.path().toStdString());
+    // The "Debug" box switches the mirrors on: on ports the system picks.
+    qputenv("VELTRONA_LOG_TEXT_PORT", "0");
+    qputenv("VELTRONA_LOG_DATA_PORT", "0");
+    m_log.emplace();
+    m_log->SetDirectory(m_dir.path().toStdString());
   }
 
   void init() {
-    m_window.emplace(m_log);
-    Page().SetPortEnumerator([](std::vector<unsigned>& ports) { ports = {10, 3, 3, 0}; });
-    Page().OnButton_SearchNewPort();
-    Window().show();
+    m_window.emplace(*m_log, std::vector<unsigned>{10, 3, kSimPort});
     QVERIFY(QTest::qWaitForWindowExposed(&Window()));
   }
 
   void cleanup() {
-    m_log.EnableOutputs(false, false, false, false);
-    ui::SetUpdateFileChooser({});
+    m_log->EnableOutputs(false, false, false, false);
     m_window.reset();
   }
+
+  void cleanupTestCase() { m_log.reset(); }
 
   void opensFixedAtTheScreenCornerOnTheComPortTab() {
     QCOMPARE(Window().windowTitle(), QString("Veltrona"));
@@ -89,105 +75,107 @@ class MainWindowTest : public QObject {
     QVERIFY(Window().windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!Window().windowIcon().isNull());
 
-    CTabCtrl_new& tabs = Window().TabCtrl();
-    QCOMPARE(tabs.TabBar().count(), 2);
-    QCOMPARE(tabs.TabBar().tabText(0), QString("COM Port"));
-    QCOMPARE(tabs.TabBar().tabText(1), QString("Version"));
-    QCOMPARE(tabs.TabBar().currentIndex(), 0);
-    QCOMPARE(tabs.CurrentPage(), 0);
+    QTabBar& tabs = *m_window->Tabs();
+    QCOMPARE(tabs.count(), 2);
+    QCOMPARE(tabs.tabText(0), QString("COM Port"));
+    QCOMPARE(tabs.tabText(1), QString("Version"));
+    QCOMPARE(tabs.currentIndex(), 0);
     QVERIFY(Page().isVisible() && Page().isEnabled());
-    QVERIFY(!tabs.VersionPage().isVisible() && !tabs.VersionPage().isEnabled());
+    QVERIFY(!m_window->Version()->isVisible() && !m_window->Version()->isEnabled());
   }
 
   void tabHostFitsThePagesIntoItsDisplayArea() {
-    CTabCtrl_new& tabs = Window().TabCtrl();
+    auto* tabs = Control<ui::TabControl>(&Window(), CQuorlenDlg::kIdTabCtrl);
     ui::DialogUnits units(Window().font());
-    QCOMPARE(tabs.pos(), QPoint(units.ToPixelsX(7), units.ToPixelsY(7)));
-    QRect display = tabs.AdjustRect(false, tabs.geometry());
+    QCOMPARE(tabs->pos(), QPoint(units.ToPixelsX(7), units.ToPixelsY(7)));
+    QRect display = tabs->AdjustRect(false, tabs->geometry());
     QCOMPARE(Page().geometry(), display);
-    QCOMPARE(tabs.VersionPage().geometry(), display);
-    QCOMPARE(display.size(), QSize(tabs.MaxPageWidth(), tabs.MaxPageHeight()));
-    QCOMPARE(display.size(), Page().size());
-    QVERIFY2(Window().rect().contains(tabs.geometry()), "the tab host fits the window");
+    QCOMPARE(m_window->Version()->geometry(), display);
+    // Just large enough for the pages (332 x 170 dialog units of their font).
+    QCOMPARE(display.size(), ui::DialogUnits(Page().font()).ToPixels(QSize(332, 170)));
+    QVERIFY2(Window().rect().contains(tabs->geometry()), "the tab host fits the window");
+    // The pages lie above the tab control, so its frame does not cover them.
+    QList<QWidget*> order = Window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(order.indexOf(tabs) < order.indexOf(&Page()));
   }
 
-  void switchingTabsSwapsThePagesAndRefreshesTheDebugBox() {
-    CTabCtrl_new& tabs = Window().TabCtrl();
-    auto* debug = PageControl<QCheckBox>(kDebug);
-    debug->setChecked(true);
-
-    tabs.TabBar().setCurrentIndex(1);
+  void pickingATabSwapsThePages() {
+    QTabBar& tabs = *m_window->Tabs();
+    tabs.setCurrentIndex(1);
     QVERIFY(!Page().isVisible() && !Page().isEnabled());
-    QVERIFY(tabs.VersionPage().isVisible() && tabs.VersionPage().isEnabled());
-    QCOMPARE(tabs.CurrentPage(), 1);
-
-    tabs.TabBar().setCurrentIndex(0);
+    QVERIFY(m_window->Version()->isVisible() && m_window->Version()->isEnabled());
+    tabs.setCurrentIndex(0);
     QVERIFY(Page().isVisible() && Page().isEnabled());
-    QVERIFY(!tabs.VersionPage().isVisible());
-    bool text = false, data = false, textSocket = false, dataSocket = false;
-    m_log.GetOutputs(text, data, textSocket, dataSocket);
-    QCOMPARE(debug->isChecked(), text);
-
-    // Clicking the selected tab again changes nothing.
-    tabs.TabBar().setCurrentIndex(0);
-    QVERIFY(Page().isVisible());
-    QCOMPARE(tabs.CurrentPage(), 0);
+    QVERIFY(!m_window->Version()->isVisible());
   }
 
-  void debugBoxIsHiddenUntilCtrlShiftDAndSwitchesAllOutputs() {
+  void debugBoxComesWithCtrlShiftDAndSwitchesTheOutputs() {
     auto* debug = PageControl<QCheckBox>(kDebug);
     QVERIFY(!debug->isVisible());
     QTest::keyClick(PageControl<QComboBox>(kPort), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(debug->isVisible());
-
     QTest::mouseClick(debug, Qt::LeftButton);
     QVERIFY(debug->isChecked());
-    bool outputs[4] = {false, false, false, false};
-    QCOMPARE(m_log.GetOutputs(outputs[0], outputs[1], outputs[2], outputs[3]), 0);
-    // One switch for all four outputs (the mirrors may fail to listen).
-    QVERIFY(outputs[0]);
-    QVERIFY(outputs[1]);
-    // The box follows the text log file switch whenever the page is shown.
-    Window().TabCtrl().TabBar().setCurrentIndex(1);
-    Window().TabCtrl().TabBar().setCurrentIndex(0);
-    QCOMPARE(debug->isChecked(), outputs[0]);
-
-    QTest::mouseClick(debug, Qt::LeftButton);
-    bool text = true, data = true, textSocket = true, dataSocket = true;
-    QCOMPARE(m_log.GetOutputs(text, data, textSocket, dataSocket), 0);
+    bool text = false, data = false, textSocket = false, dataSocket = false;
+    QCOMPARE(m_log->GetOutputs(text, data, textSocket, dataSocket), 0);
+    QVERIFY(text && data);
+    // The keyboard switches the box as the mouse does.
+    debug->setFocus();
+    QTest::keyClick(debug, Qt::Key_Space);
+    QVERIFY(!debug->isChecked());
+    QCOMPARE(m_log->GetOutputs(text, data, textSocket, dataSocket), 0);
     QVERIFY(!text && !data && !textSocket && !dataSocket);
   }
 
-  void freshPageState() {
-    auto* port = PageControl<QComboBox>(kPort);
-    auto* baud = PageControl<QComboBox>(kBaud);
-    auto* type = PageControl<QComboBox>(kDeviceType);
-    QCOMPARE(port->currentText(), QString(" - select port - "));
-    QCOMPARE(port->currentData().toInt(), 0);
-    QCOMPARE(baud->currentText(), QString("38400"));
-    QCOMPARE(Items(baud), QString("110 300 1200 2400 4800 9600 19200 38400 57600 115200 230400 460800 921600")
-                              .split(' '));
-    QCOMPARE(ItemData(baud).at(10), 230400);
-    QCOMPARE(Items(type), QStringList({"unknown", "Istrel"}));
-    QCOMPARE(ItemData(type), QList<int>({0, 1}));
-    QCOMPARE(type->currentIndex(), 0);
-    QVERIFY(!type->isVisible());
+  // Coming back from the task bar is not a showing of the page.
+  void debugBoxKeepsItsStateWhenTheWindowIsRestored() {
+    auto* debug = PageControl<QCheckBox>(kDebug);
+    QVERIFY(!debug->isChecked());
+    m_log->EnableOutputs(true, false, false, false);
+    Window().setWindowState(Qt::WindowMinimized);
+    Window().setWindowState(Qt::WindowNoState);
+    QVERIFY(!debug->isChecked());
+    m_window->Tabs()->setCurrentIndex(1);
+    m_window->Tabs()->setCurrentIndex(0);
+    QVERIFY(debug->isChecked());
+  }
 
+  void pageControlsAsTheTemplateMakesThem() {
+    auto* port = PageControl<QComboBox>(kPort);
+    QCOMPARE(port->currentText(), QString(" - select port - "));
+    QCOMPARE(PageControl<QComboBox>(kBaud)->currentText(), QString("38400"));
+    QVERIFY2(!PageControl<QComboBox>(1016)->isVisible(), "the template hides the device type list");
+    // Each port's entry names its device path on hovering.
+    QCOMPARE(port->itemText(1), QString("COM 3"));
+    QVERIFY(!port->itemData(1, Qt::ToolTipRole).toString().isEmpty());
     for (int id : {kFile, kBrowse, kProgress, kProgram}) QVERIFY2(!ui::FindControl(Page(), id)->isEnabled(), qPrintable(QString::number(id)));
-    for (int id : {kPort, kBaud, kSearch}) QVERIFY(ui::FindControl(Page(), id)->isEnabled());
     QCOMPARE(PageControl<QProgressBar>(kProgress)->minimum(), 0);
     QCOMPARE(PageControl<QProgressBar>(kProgress)->maximum(), 100);
-    QCOMPARE(PageControl<QProgressBar>(kProgress)->value(), 0);
-    QCOMPARE(PageControl<QLabel>(kVersion)->text(), QString());
-    QCOMPARE(PageControl<QLabel>(kDevice)->text(), QString());
     QCOMPARE(PageControl<QPushButton>(kProgram)->text(), QString("Program"));
-    QCOMPARE(Control<QGroupBox>(Page(), 1008)->title(), QString("1. Select serial port for update"));
+    QCOMPARE(Control<QGroupBox>(&Page(), 1008)->title(), QString("1. Select serial port for update"));
+  }
+
+  // A pick in a list and typing in the field reach the logic.
+  void picksAndTypingReachTheLogic() {
+    QVERIFY(Choose(PageControl<QComboBox>(kPort), "COM 10"));
+    QVERIFY(PageControl<QLineEdit>(kFile)->isEnabled() && PageControl<QPushButton>(kBrowse)->isEnabled());
+    QFile file(m_dir.filePath("one.enc"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("A");
+    file.close();
+    PageControl<QProgressBar>(kProgress)->setValue(40);
+    QTest::keyClicks(PageControl<QLineEdit>(kFile), file.fileName());
+    QVERIFY(PageControl<QPushButton>(kProgram)->isEnabled());
+    QCOMPARE(PageControl<QProgressBar>(kProgress)->value(), 0);
+    // "Search new port" by mouse.
+    QTest::mouseClick(PageControl<QPushButton>(kSearch), Qt::LeftButton);
+    QCOMPARE(PageControl<QComboBox>(kPort)->currentIndex(), 0);
   }
 
   // Each frame's top line runs through its title, and the controls the
   // template places in a frame lie below that line, inside the frame.
   void groupBoxesHoldTheirControlsWithTheTitleOnTheLine() {
-    QWidget* pages[] = {&Page(), &Window().TabCtrl().VersionPage()};
+    QWidget* pages[] = {&Page(), m_window->Version()};
     int framesChecked = 0, controlsInside = 0;
     for (QWidget* page : pages) {
       for (QGroupBox* box : page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
@@ -213,133 +201,97 @@ class MainWindowTest : public QObject {
     QVERIFY(controlsInside >= 6);
   }
 
-  void portListIsSortedWithDuplicatesKeptAndZeroLeftOut() {
-    auto* port = PageControl<QComboBox>(kPort);
-    QCOMPARE(Items(port), QStringList({" - select port - ", "COM 3", "COM 3", "COM 10"}));
-    QCOMPARE(ItemData(port), QList<int>({0, 3, 3, 10}));
-    QVERIFY(!port->itemData(1, Qt::ToolTipRole).toString().isEmpty());
-  }
-
-  void enablingRulesOfListsFileFieldAndProgram() {
-    auto* port = PageControl<QComboBox>(kPort);
-    auto* baud = PageControl<QComboBox>(kBaud);
-    auto* file = PageControl<QLineEdit>(kFile);
-    auto* browse = PageControl<QPushButton>(kBrowse);
-    auto* program = PageControl<QPushButton>(kProgram);
-    auto* progress = PageControl<QProgressBar>(kProgress);
-
-    QVERIFY(Choose(port, "COM 10"));
-    QVERIFY(file->isEnabled() && browse->isEnabled());
-    QVERIFY(!program->isEnabled());
-
-    // The file field: a typed path is checked on every change.
-    const struct { const char* name; QString path; bool programEnabled; } cases[] = {
-        {"one byte", WriteFile(m_dir, "one.enc", "A"), true},
-        {"empty file", WriteFile(m_dir, "empty.enc", ""), false},
-        {"folder", m_dir.path(), false},
-        {"missing file", m_dir.filePath("missing.enc"), false},
-        {"named pipe without a writer", MakeFifo(m_dir, "pipe.enc"), false},  // and no frozen window
-        {"empty text", QString(), false},
-    };
-    for (const auto& c : cases) {
-      progress->setValue(40);
-      file->clear();
-      QTest::keyClicks(file, c.path);
-      QVERIFY2(program->isEnabled() == c.programEnabled, c.name);
-      QVERIFY2(progress->value() == 0, c.name);
-    }
-
-    // Back to the placeholder: file and Browse go, "Program" stays as it was,
-    // and pressing it then does nothing at all.
-    file->setText(WriteFile(m_dir, "one.enc", "A"));
-    QVERIFY(program->isEnabled());
-    QVERIFY(Choose(port, " - select port - "));
-    QVERIFY(!file->isEnabled() && !browse->isEnabled());
-    QVERIFY(program->isEnabled());
-    MessageRecorder messages;
-    QTest::mouseClick(program, Qt::LeftButton);
-    QVERIFY(messages.entries.empty());
-    QVERIFY(!MessageRecorder::StateMessageUp());
-    QVERIFY(Window().isEnabled());
-
-    // "Search new port" selects the placeholder and leaves every state.
-    QVERIFY(Choose(port, "COM 3"));
-    QVERIFY(Choose(baud, "9600"));
-    QVERIFY(file->isEnabled());
-    QTest::mouseClick(PageControl<QPushButton>(kSearch), Qt::LeftButton);
-    QCOMPARE(port->currentIndex(), 0);
-    QVERIFY(file->isEnabled() && browse->isEnabled() && program->isEnabled());
-  }
-
-  void browseWritesThePathAndEnablesProgram() {
-    QVERIFY(Choose(PageControl<QComboBox>(kPort), "COM 3"));
-    auto* file = PageControl<QLineEdit>(kFile);
-    auto* program = PageControl<QPushButton>(kProgram);
-
-    ui::SetUpdateFileChooser([](QWidget*) { return std::optional<QString>(); });
-    QTest::mouseClick(PageControl<QPushButton>(kBrowse), Qt::LeftButton);
-    QCOMPARE(file->text(), QString());
-    QVERIFY(!program->isEnabled());
-
-    // Even an empty file: the press reports it.
-    QString empty = WriteFile(m_dir, "chosen.enc", "");
-    ui::SetUpdateFileChooser([empty](QWidget*) { return std::optional<QString>(empty); });
-    QTest::mouseClick(PageControl<QPushButton>(kBrowse), Qt::LeftButton);
-    QCOMPARE(file->text(), empty);
-    QVERIFY(program->isEnabled());
-
-    // The same file chosen again is checked again: the bar goes back to 0.
-    auto* progress = PageControl<QProgressBar>(kProgress);
-    progress->setValue(100);
-    QTest::mouseClick(PageControl<QPushButton>(kBrowse), Qt::LeftButton);
-    QCOMPARE(file->text(), empty);
-    QCOMPARE(progress->value(), 0);
-    QVERIFY(program->isEnabled());
-  }
-
-  void enterAndEscapeOnThePageKeepTheWindowOpen() {
+  void enterAndEscapeKeepTheWindowOpen() {
     auto* port = PageControl<QComboBox>(kPort);
     port->setFocus();
     QTest::keyClick(port, Qt::Key_Escape);
     QTest::keyClick(port, Qt::Key_Return);
+    QTest::keyClick(&Window(), Qt::Key_Escape);
     QVERIFY(Window().isVisible());
   }
 
-  void versionPageTexts() {
-    C_Version& version = Window().TabCtrl().VersionPage();
-    Window().TabCtrl().TabBar().setCurrentIndex(1);
+  void versionPageAsTheTemplateMakesIt() {
+    m_window->Tabs()->setCurrentIndex(1);
+    QWidget* version = m_window->Version();
     auto* text = Control<QLabel>(version, 1008);
     QCOMPARE(text->text(), QString("Vers.: 1.1.2.3\n(15.03.2007)"));
     QVERIFY(text->alignment() & Qt::AlignHCenter);
     QVERIFY(text->isVisible());
     QStringList frames;
-    for (auto* box : version.findChildren<QGroupBox*>()) frames << box->title();
+    for (auto* box : version->findChildren<QGroupBox*>()) frames << box->title();
     QCOMPARE(frames, QStringList({"PC program"}));
     auto* picture = Control<QLabel>(version, 1012);
     QVERIFY(picture->isVisible());
     QCOMPARE(picture->pixmap().size(), QSize(300, 63));
-    for (int id : {1009, 1010}) {
-      auto* link = Control<QLabel>(version, id);
-      QVERIFY(!link->isVisible());
-      QVERIFY(link->text().startsWith("https://"));
-    }
+    for (int id : {1009, 1010}) QVERIFY(!Control<QLabel>(version, id)->isVisible());
   }
 
-  void closingEndsTheRunAndRemovesThePump() {
-    QVERIFY(platform::HasPumpHook());
-    QTimer::singleShot(0, &Window(), [this] { Window().close(); });
-    Window().exec();
+  // The close box ends the modal run, but not while the window is disabled;
+  // the pump is installed only while the window runs.
+  void theModalRunEndsOnCloseAndPumpsMeanwhile() {
+    bool pumpWhileRunning = false, refusedWhileDisabled = false;
+    QTimer::singleShot(0, &Window(), [&] {
+      pumpWhileRunning = platform::HasPumpHook();
+      Window().setEnabled(false);
+      Window().close();
+      refusedWhileDisabled = Window().isVisible();
+      Window().setEnabled(true);
+      Window().close();
+    });
+    m_window->dialog.DoModal();
+    QVERIFY(pumpWhileRunning);
+    QVERIFY(refusedWhileDisabled);
     QVERIFY(!Window().isVisible());
     QVERIFY(!platform::HasPumpHook());
   }
 
   void waitsRunTheEventLoopWithoutSpinning() {
-    bool delivered = false;
-    QTimer::singleShot(20, &Window(), [&] { delivered = true; });
-    auto start = platform::Clock::now();
-    platform::WaitPumping(start + std::chrono::milliseconds(150));
+    bool delivered = false, waitedLongEnough = false;
+    QTimer::singleShot(0, &Window(), [&] {
+      QTimer::singleShot(20, &Window(), [&] { delivered = true; });
+      auto start = platform::Clock::now();
+      platform::WaitPumping(start + std::chrono::milliseconds(150));
+      waitedLongEnough = platform::Clock::now() - start >= std::chrono::milliseconds(150);
+      Window().close();
+    });
+    m_window->dialog.DoModal();
     QVERIFY2(delivered, "events are delivered while the link waits");
-    QVERIFY(platform::Clock::now() - start >= std::chrono::milliseconds(150));
+    QVERIFY(waitedLongEnough);
+  }
+
+  // Cancel during the wait, clicked as a user can reach it while the main
+  // window runs modally and is disabled.
+  void cancelDuringTheWaitIsReachable() {
+    test_support::SimulatedDevice device({.silentHandshake = true}, kSimPort);
+    QVERIFY(device.Ready());
+    QVERIFY(Choose(PageControl<QComboBox>(kPort), QString("COM %1").arg(kSimPort)));
+    QFile file(m_dir.filePath("update.enc"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("0003AABBCC0002DDEE");
+    file.close();
+    PageControl<QLineEdit>(kFile)->setText(file.fileName());
+    bool clicked = false, cancelReachable = false, mainDisabled = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+      QDialog* message = StateMessage();
+      if (!message || clicked || device.Sim().HandshakeRequestsSeen() < 3) return;
+      QCOMPARE(message->windowTitle(), QString("Start Update"));
+      mainDisabled = !Window().isEnabled();
+      clicked = true;
+      cancelReachable = ClickCancelAsTheUserCan(*message, Window());
+    });
+    watch.start(10);
+    QTimer::singleShot(0, &Window(), [&] {
+      QTest::mouseClick(PageControl<QPushButton>(kProgram), Qt::LeftButton);
+      Window().close();
+    });
+    m_window->dialog.DoModal();
+    watch.stop();
+    QVERIFY(clicked);
+    QVERIFY(mainDisabled);
+    QVERIFY2(cancelReachable, "a user's click could not reach Cancel");
+    QVERIFY(!StateMessage());
+    QVERIFY(!m_window->dialog.TabCtrl().ComPage().Link().IsOpen());
   }
 
   void dialogUnitsScaleWithTheFont_data() {

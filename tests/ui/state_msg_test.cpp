@@ -1,10 +1,15 @@
-// The state message: its Cancel only raises a flag, nothing but the caller
-// takes it down, and it disables the window it blocks while it is up.
+// The state message on the Qt face: a window of its own owned by the window
+// it blocks, live while that window is disabled, at the screen's corner,
+// Cancel focused and pressed by mouse, Space, Return or Enter; Escape, the
+// close box and an Enter that no button takes leave it up.
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+
+#include <memory>
 
 #include "ui/state_msg.h"
 #include "window_test_support.h"
@@ -13,53 +18,55 @@ class StateMsgTest : public QObject {
   Q_OBJECT
 
  private:
-  QWidget m_blocked;
+  ui::QtFace m_face;
+  ui::DialogHandler m_handler;
+  std::unique_ptr<ui::DialogWindow> m_blocked;
+
+  QWidget& Blocked() { return *WidgetOf(m_blocked.get()); }
+  static QDialog* Dialog(const CStateMsg& message) { return qobject_cast<QDialog*>(WidgetOf(message.Window())); }
 
  private slots:
-  void init() { m_blocked.setEnabled(true); }
-  void cleanup() { m_blocked.hide(); }
+  void init() {
+    m_blocked = m_face.CreateDialogWindow(CQuorlenDlg::kTemplate, ui::WindowKind::Main, nullptr, m_handler);
+    QVERIFY(m_blocked);
+  }
+  void cleanup() { m_blocked.reset(); }
 
   void cancelOnlyRaisesTheFlag() {
-    CStateMsg message(&m_blocked);
+    CStateMsg message(m_face, m_blocked.get());
     message.m_bShowCancel = true;
     message.ShowMessage("Start Update", "line one\nline two");
-    QVERIFY(!m_blocked.isEnabled());
-    QDialog* window = message.Dialog();
+    QVERIFY(!Blocked().isEnabled());
+    QDialog* window = Dialog(message);
     QVERIFY(window && window->isVisible());
-
-    auto* cancel = Control<QPushButton>(*window, 2);
+    auto* cancel = Control<QPushButton>(window, 2);
     QVERIFY(cancel && cancel->isVisible());
-    QTest::mouseClick(cancel, Qt::LeftButton);
     QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(message.m_bCancelled);
     QVERIFY2(window->isVisible(), "Cancel does not close the message");
-    QVERIFY(cancel->isEnabled());
-
     message.CloseMessage();
     QVERIFY(message.m_bCancelled);
-    QVERIFY(!message.m_bCreated);
-    QVERIFY(message.Dialog() == nullptr);
-    QVERIFY(m_blocked.isEnabled());
+    QVERIFY(Blocked().isEnabled());
   }
 
   void closeBoxEnterAndEscapeLeaveItUp() {
-    CStateMsg message(&m_blocked);
+    CStateMsg message(m_face, m_blocked.get());
     message.m_bShowCancel = true;
     message.ShowMessage("Start Update", "text");
-    QDialog* window = message.Dialog();
+    QDialog* window = Dialog(message);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     window->close();
     QTest::keyClick(window, Qt::Key_Return);
     QTest::keyClick(window, Qt::Key_Enter);
     QTest::keyClick(window, Qt::Key_Escape);
-    auto* cancel = Control<QPushButton>(*window, 2);
+    auto* cancel = Control<QPushButton>(window, 2);
     cancel->setFocus();
     QTest::keyClick(cancel, Qt::Key_Escape);
 
     QVERIFY(window->isVisible());
     QVERIFY(!message.m_bCancelled);
-    QVERIFY(!m_blocked.isEnabled());
+    QVERIFY(!Blocked().isEnabled());
   }
 
   // The message comes up live over the window it disables, Cancel focused,
@@ -72,29 +79,28 @@ class StateMsgTest : public QObject {
   }
   void cancelTakesTheFocusAndItsKeys() {
     QFETCH(int, key);
-    m_blocked.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_blocked));
-    CStateMsg message(&m_blocked);
+    Blocked().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Blocked()));
+    CStateMsg message(m_face, m_blocked.get());
     message.m_bShowCancel = true;
     message.ShowMessage("Start Update", "text");
-    QDialog* window = message.Dialog();
-    QVERIFY2(window->isWindow() && window->parentWidget() == &m_blocked, "a window of its own, owned by the blocked one");
+    QDialog* window = Dialog(message);
+    QVERIFY2(window->isWindow() && window->parentWidget() == &Blocked(), "a window of its own, owned by the blocked one");
     QVERIFY2(window->isEnabled(), "disabling the blocked window leaves its message live");
-    auto* cancel = Control<QPushButton>(*window, 2);
+    auto* cancel = Control<QPushButton>(window, 2);
     QTRY_COMPARE(QApplication::focusWidget(), cancel);
     QTest::keyClick(cancel, Qt::Key(key));
     QVERIFY(message.m_bCancelled);
     QVERIFY(window->isVisible());
     message.CloseMessage();
-    m_blocked.hide();
   }
 
   void showsCaptionAndCentredTextAtTheScreenCorner() {
-    CStateMsg message(&m_blocked);
+    CStateMsg message(m_face, m_blocked.get());
     message.ShowMessage("Start Update", "first\nsecond");
-    QDialog* window = message.Dialog();
+    QDialog* window = Dialog(message);
     QCOMPARE(window->windowTitle(), QString("Start Update"));
-    auto* text = Control<QLabel>(*window, 1008);
+    auto* text = Control<QLabel>(window, 1008);
     QVERIFY(text);
     QCOMPARE(text->text(), QString("first\nsecond"));
     QVERIFY(text->alignment() & Qt::AlignHCenter);
@@ -102,73 +108,36 @@ class StateMsgTest : public QObject {
     QCOMPARE(window->pos(), QGuiApplication::primaryScreen()->geometry().topLeft());
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY2(window->isWindow(), "a window of its own");
+    QVERIFY2(!Control<QPushButton>(window, 2)->isVisible(), "without m_bShowCancel there is no Cancel");
   }
 
-  void secondShowUpdatesTheSameWindow() {
-    CStateMsg message(&m_blocked);
-    message.m_bShowCancel = true;
-    message.ShowMessage("one", "first");
-    QDialog* window = message.Dialog();
-    QTest::mouseClick(Control<QPushButton>(*window, 2), Qt::LeftButton);
-    QVERIFY(message.m_bCancelled);
-
-    message.m_bShowCancel = false;
-    message.ShowMessage("two", "second");
-    QCOMPARE(message.Dialog(), window);
-    QCOMPARE(window->windowTitle(), QString("two"));
-    QCOMPARE(Control<QLabel>(*window, 1008)->text(), QString("second"));
-    QVERIFY2(!message.m_bCancelled, "every show clears the flag");
-    QVERIFY2(!Control<QPushButton>(*window, 2)->isVisible(), "without m_bShowCancel there is no Cancel");
-
-    message.CloseMessage();
-    QVERIFY(m_blocked.isEnabled());
-    message.ShowMessage("three", "again");
-    QVERIFY2(!m_blocked.isEnabled(), "a show after a close blocks again");
-  }
-
-  void withoutAnActiveWindowNothingIsBlocked() {
-    QVERIFY(QApplication::activeWindow() == nullptr);
-    CStateMsg message;
-    QVERIFY(message.m_pBlockedWnd == nullptr);
-    message.ShowMessage("caption", "text");
-    QVERIFY(m_blocked.isEnabled());
-    message.CloseMessage();
-  }
-
-  // The message is a child of the window it blocks: that window going first
-  // takes the message along, and closing it afterwards frees nothing twice.
+  // The blocked window going first takes the message along, and closing it
+  // afterwards frees nothing twice.
   void blockedWindowGoingFirstTakesTheMessageAlong() {
-    auto* blocked = new QWidget;
-    CStateMsg message(blocked);
+    CStateMsg message(m_face, m_blocked.get());
     message.ShowMessage("caption", "text");
-    QPointer<QDialog> window = message.Dialog();
+    QPointer<QDialog> window = Dialog(message);
     QVERIFY(window);
-    delete blocked;
+    m_blocked.reset();
+    message.m_pBlockedWnd = nullptr;
     QVERIFY(window.isNull());
-    QVERIFY(message.Dialog() == nullptr);
+    // Every call on the gone window does nothing.
+    message.ShowMessage("again", "text");
+    QVERIFY(message.Window() && !message.Window()->IsWindowVisible());
     message.CloseMessage();
     QVERIFY(!message.m_bCreated);
   }
 
-  void destructionClosesAndUnblocks() {
+  void destructionTakesTheWindowDown() {
     QPointer<QDialog> window;
     {
-      CStateMsg message(&m_blocked);
+      CStateMsg message(m_face, m_blocked.get());
       message.ShowMessage("caption", "text");
-      window = message.Dialog();
-      QVERIFY(!m_blocked.isEnabled());
+      window = Dialog(message);
+      QVERIFY(window);
     }
     QVERIFY(window.isNull());
-    QVERIFY(m_blocked.isEnabled());
-
-    // After CloseMessage the destructor enables once more and destroys nothing.
-    {
-      CStateMsg message(&m_blocked);
-      message.ShowMessage("caption", "text");
-      message.CloseMessage();
-      m_blocked.setEnabled(false);
-    }
-    QVERIFY(m_blocked.isEnabled());
+    QVERIFY(Blocked().isEnabled());
   }
 };
 

@@ -2,10 +2,11 @@
 // close.
 #include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "debuglog/debug_log.h"
 #include "platform/message_pump.h"
-#include "ui/quorlen_dlg.h"
+#include "window_test_support.h"
 
 class WindowX11Smoke : public QObject {
   Q_OBJECT
@@ -13,16 +14,15 @@ class WindowX11Smoke : public QObject {
   void startSwitchTabsClose() {
     QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
     C_Debug_Log log;
-    CQuorlenDlg window(log);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTabBar& tabs = window.TabCtrl().TabBar();
-    tabs.setCurrentIndex(1);
-    QTRY_VERIFY(window.TabCtrl().VersionPage().isVisible());
-    tabs.setCurrentIndex(0);
-    QTRY_VERIFY(window.TabCtrl().ComPage().isVisible());
-    QVERIFY(window.close());
-    QVERIFY(!window.isVisible());
+    QtWindow window(log, {});
+    QVERIFY(QTest::qWaitForWindowExposed(window.Main()));
+    window.Tabs()->setCurrentIndex(1);
+    QTRY_VERIFY(window.Version()->isVisible());
+    window.Tabs()->setCurrentIndex(0);
+    QTRY_VERIFY(window.Com()->isVisible());
+    QTimer::singleShot(0, window.Main(), [&] { window.Main()->close(); });
+    window.dialog.DoModal();
+    QVERIFY(!window.Main()->isVisible());
     QVERIFY(!platform::HasPumpHook());
   }
 };

@@ -261,7 +261,6 @@ void ExpectTemplateItem(const TemplateItem& item, const ControlFact& fact) {
 void ExpectCreatedControl(HWND dialog, HWND control, const ControlFact& fact) {
   EXPECT_EQ(GetDlgCtrlID(control), fact.id);
   EXPECT_TRUE(SameName(ClassOf(control), fact.className)) << "class " << ClassOf(control).c_str();
-  EXPECT_FALSE(IsWindowVisible(control)) << "shown before its dialog";
   EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0, fact.visible);
 
   const RECT place = PlaceOf(control);

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <functional>
+
 #include "ui/qt/tab_control.h"
 
 namespace ui {
