@@ -7,7 +7,7 @@
 # (reading only, it never drives the program).
 #
 # Runs inside tools/wine-x-session (DISPLAY, WINE, WINEPREFIX set):
-#   tools/wine-x-session [--no-wm] wine_walkthrough.sh CASE VELTRONA_EXE VELTRONA_SIM UI_PROBE_EXE
+#   tools/wine-x-session wine_walkthrough.sh CASE VELTRONA_EXE VELTRONA_SIM UI_PROBE_EXE
 #   layout           every control inside the main window; "Version" and
 #                    "COM Port" picked on the tab bar by keys
 #   success          Program, the state message in front, the device answers
@@ -23,6 +23,7 @@
 #                    for it, with the keyboard; the main window disabled
 #   blocked-click    a real click on "Program" of the disabled main window
 #                    during the wait starts nothing
+#   pictures         no test: the README's pictures (tools/screenshots --windows)
 # Exit 0 passed, 1 failed.
 set -u
 
@@ -46,7 +47,8 @@ x_timeout_s=${VELTRONA_X11_TIMEOUT:-60}
 work=$(mktemp -d)
 wine_port=$(wine_test_port_link)
 main=
-trap 'stop_started; rm -f "$wine_port"; rm -rf "$work"' EXIT
+firmware_folder=
+trap 'stop_started; rm -f "$wine_port"; rm -rf "$work" ${firmware_folder:+"$firmware_folder"}' EXIT
 
 fail() {
   echo "FAILED ($case_name): $*"
@@ -68,8 +70,9 @@ sim_args=(--com 64 --port-map "$work/ports")
 if [ "$case_name" = pictures ]; then
   # The file where a technician would keep it; the device answers after
   # about 6 s, time enough for a picture of the state message.
-  mkdir -p "$WINEPREFIX/drive_c/firmware"
-  cp "$work/update.enc" "$WINEPREFIX/drive_c/firmware/update.enc"
+  firmware_folder=$WINEPREFIX/drive_c/firmware
+  mkdir -p "$firmware_folder"
+  cp "$work/update.enc" "$firmware_folder/update.enc"
   typed_update_path='C:\firmware\update.enc'
   sim_args+=(--power-cycle 100 --expect-file "$work/update.enc")
 else
@@ -243,7 +246,6 @@ case $case_name in
     keys Right
     wait_for "the version page" 'probe; control_line "$(main_handle)" 108 | grep -q " visible "'
     take_picture windows-main-window-version.png "$main"
-    rm -rf "$WINEPREFIX/drive_c/firmware"
     ;;
   *) run_shared_case "$case_name" || { echo "unknown case $case_name"; exit 2; } ;;
 esac
