@@ -14,7 +14,8 @@
 #                    -> the box says "Programming successful", the version
 #                    line is filled in, the window usable again, closing it
 #                    ends the program with status 0
-#   cancel-mouse     Cancel clicked during the wait
+#   cancel-mouse     port, file field and Program by the mouse, Cancel
+#                    clicked during the wait
 #   cancel-space     Cancel by Space during the wait (Escape first: no Cancel)
 #   cancel-return    Cancel by Return during the wait (Escape first: no Cancel)
 #   close-main       closing the main window (and the message) during the
@@ -158,6 +159,32 @@ check_result_box() {
   [ "$version" = "Bootloader version 1.00" ] || fail "the version line reads \"$version\""
 }
 
+# The open list of a drop-down list: a top-level window without caption.
+dropped_list() { grep -m1 '^top .* ""$' "$work/probe.txt"; }
+
+# Port (the last entry, COM64), file and "Program" with the mouse; the baud
+# rate (115200) with the keys of its open list.
+choose_and_program_by_mouse() {
+  local main_hwnd x y w h
+  probe
+  main_hwnd=$(main_handle)
+  click_line "$(control_line "$main_hwnd" 1014)"
+  wait_for "the port list" 'probe; test -n "$(dropped_list)"'
+  read -r x y w h < <(rect_of "$(dropped_list)")
+  xdotool mousemove $((x + w / 2)) $((y + h - 6)) click 1
+  wait_for "the port list to close" 'probe; test -z "$(dropped_list)"'
+  expect_control "$main_hwnd" 1014 "ComboBox enabled visible" "COM 64"
+  click_line "$(control_line "$main_hwnd" 1015)"
+  wait_for "the baud list" 'probe; test -n "$(dropped_list)"'
+  keys Down Down Return
+  wait_for "the baud list to close" 'probe; test -z "$(dropped_list)"'
+  expect_control "$main_hwnd" 1015 "ComboBox enabled visible" "115200"
+  click_line "$(control_line "$main_hwnd" 1003)"
+  xdotool type --delay 5 "$typed_update_path"
+  wait_for "Program enabled" 'probe; control_line "$main_hwnd" 1006 | grep -q " enabled visible "'
+  click_line "$(control_line "$main_hwnd" 1006)"
+}
+
 # Saves the rectangle around the windows $2... with their frames as $1 in
 # VELTRONA_PICTURES.
 take_picture() {
@@ -223,6 +250,13 @@ case $case_name in
     [ "$(log_count "$waiting_line")" = "$presses" ] || fail "the click on Program of the disabled main window was taken"
     [ "$(windows_named "Start Update" | wc -l)" = 1 ] || fail "a second state message"
     # And the message still takes its Cancel.
+    probe
+    click_line "$(control_line "$(top_handle "Start Update")" 2)"
+    expect_cancelled
+    ;;
+  cancel-mouse)
+    # All with the mouse: the port, the file's field, Program and Cancel.
+    start_waiting choose_and_program_by_mouse
     probe
     click_line "$(control_line "$(top_handle "Start Update")" 2)"
     expect_cancelled
