@@ -65,8 +65,9 @@ void WaitForMessage(DWORD milliseconds) {
 void PumpMessagesUntil(platform::Clock::time_point deadline) {
   using std::chrono::milliseconds;
   while (!platform::TerminationRequested()) {
-    // Whole milliseconds only: a timeout of 0 would spin through the rest.
-    const auto wait = std::chrono::floor<milliseconds>(deadline - platform::Clock::now()).count();
+    // Rounded up, so the last sliver below a millisecond is waited too and
+    // never polled through.
+    const auto wait = std::chrono::ceil<milliseconds>(deadline - platform::Clock::now()).count();
     if (wait <= 0) return;
     WaitForMessage(static_cast<DWORD>(wait));
     DispatchPendingMessages();
