@@ -7,9 +7,8 @@
 # openbox), window_scope (xdotool search options that narrow a search to the
 # program), typed_update_path (the update file as typed into the file field),
 # app_pid, sim_pid, and main (the main window, once up), and adds what it
-# starts to pids (stop_started ends them); and defines fail,
-# running (the program has not ended) and port_closed (the program no longer
-# holds the simulator's port).
+# starts to pids (stop_started ends them); and defines fail and port_closed
+# (the program no longer holds the simulator's port).
 
 # The processes the driver started, in the order it started them.
 pids=()
@@ -24,6 +23,10 @@ print_log_and_windows() {
   echo "--- log (end)"; tail -n 8 "$work/log/debug_log.txt" 2>/dev/null
   echo "--- windows (bottom to top)"; x_stacking_names 2>/dev/null
 }
+
+# The program is alive and has not yet ended (an ended child stays as a
+# zombie until waited for).
+running() { [ -r "/proc/$app_pid/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$app_pid/stat"; }
 
 log_has() { grep -qF -- "$1" "$work/log/debug_log.txt" 2>/dev/null; }
 log_count() { grep -cF -- "$1" "$work/log/debug_log.txt" 2>/dev/null || true; }

@@ -82,8 +82,6 @@ app_pid=$!
 pids+=($app_pid)
 window_scope=(--pid "$app_pid")
 
-# Alive and not yet ended (an ended child stays as a zombie until waited for).
-running() { [ -r "/proc/$app_pid/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$app_pid/stat"; }
 # Any dialog of the program other than the main window and the state message.
 file_dialog_up() {
   local id

@@ -95,8 +95,6 @@ pids+=($app_pid)
 # Only the program's windows are on this X server.
 window_scope=()
 
-# Alive and not yet ended (an ended child stays as a zombie until waited for).
-running() { [ -r "/proc/$app_pid/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$app_pid/stat"; }
 # The simulator ends once nobody holds the pty: under Wine the program and
 # the wineserver both hold it while the port is open.
 port_closed() { ! test -L "$work/ports/com64"; }
