@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/update_file.h"
 
 namespace {
 
@@ -22,13 +22,6 @@ struct RunResult {
   std::string script;  // the .rc written
   std::string output;  // what cmake printed, spaces and line breaks as one space
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -42,9 +35,9 @@ RunResult Generate(const test_support::TempDir& dir, const std::vector<std::stri
                               " >" + Quoted(log) + " 2>&1";
   RunResult result;
   result.status = std::system(command.c_str());
-  result.script = ReadFile(rc);
+  result.script = test_support::ReadTextFile(rc);
   // CMake wraps its messages at spaces; one line reads better in a check.
-  std::istringstream words(ReadFile(log));
+  std::istringstream words(test_support::ReadTextFile(log));
   for (std::string word; words >> word;) result.output += (result.output.empty() ? "" : " ") + word;
   return result;
 }
@@ -268,8 +261,6 @@ TEST_F(RealLayouts, ScriptSetsUpTheCompilerAndTheOtherResources) {
   EXPECT_NE(m_run.script.find("VALUE \"FileVersion\", \"1.1.2.3\""), std::string::npos);
 }
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
 std::string OneControl(const std::string& control) {
   return R"({ "number": 7, "window": "message", "size": [10, 10], "font": { "points": 9, "face": "Tahoma" },
              "controls": [ )" +
@@ -278,7 +269,7 @@ std::string OneControl(const std::string& control) {
 
 TEST(DialogResources, TextsAreQuotedForTheResourceCompiler) {
   test_support::TempDir dir;
-  WriteFile(dir.File("7.json"),
+  test_support::WriteTextFile(dir.File("7.json"),
             OneControl(R"({ "id": 5, "kind": "button", "text": "Say \"hi\" \\ now\nnext, ok", "rect": [1, 2, 3, 4] })"));
   RunResult run = Generate(dir, {dir.File("7.json")});
   ASSERT_EQ(run.status, 0) << run.output;
@@ -320,7 +311,7 @@ TEST(DialogResources, LayoutsItCannotMapStopTheBuildWithAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::TempDir dir;
-    WriteFile(dir.File("7.json"), c.json);
+    test_support::WriteTextFile(dir.File("7.json"), c.json);
     RunResult run = Generate(dir, {dir.File("7.json")});
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("7.json: " + c.message), std::string::npos) << run.output;
