@@ -124,7 +124,7 @@ bool QtDialogWindow::Build(int templateNumber, QtDialogWindow* parent) {
   }
   m_host = host;
   std::optional<DialogTemplate> dialogTemplate = LoadDialogTemplate(templateNumber);
-  if (!dialogTemplate || !BuildDialog(templateNumber, *host, m_controls)) {
+  if (!dialogTemplate || !BuildDialog(*dialogTemplate, *host, m_controls)) {
     delete host;
     return false;
   }
