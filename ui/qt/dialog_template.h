@@ -54,7 +54,6 @@ class TemplateControls {
   Widget* Get(int id) const {
     return qobject_cast<Widget*>(Find(id));
   }
-  const QHash<int, QWidget*>& All() const { return m_byId; }
 
  private:
   QHash<int, QWidget*> m_byId;
