@@ -332,10 +332,9 @@ MemoryWindow* MemoryFace::Showing(int templateNumber) const {
 }
 
 MemoryFace::Pumping::Pumping(MemoryFace& face) {
-  platform::SetPumpHook([&face](platform::Clock::time_point deadline) {
+  platform::SetPumpHook([&face](platform::Clock::time_point) {
     if (face.onPump) face.onPump();
-    // Blocks until the deadline: nothing here needs the thread meanwhile.
-    platform::SleepUntil(deadline);
+    // The caller, platform::WaitPumping, sleeps out the rest of the wait.
   });
 }
 
