@@ -162,6 +162,11 @@ void QtDialogWindow::ReportUserActions(const TemplateControls& controls, const D
   }
 }
 
+QWidget* WidgetOf(const DialogWindow* window) {
+  auto* qtWindow = dynamic_cast<const QtDialogWindow*>(window);
+  return qtWindow ? qtWindow->Widget() : nullptr;
+}
+
 QWidget* QtDialogWindow::FindControl(int id) const { return m_host ? m_controls.Find(id) : nullptr; }
 
 void QtDialogWindow::SetCaption(const std::string& caption) {
