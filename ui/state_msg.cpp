@@ -12,13 +12,11 @@ int CStateMsg::ShowMessage(const std::string& caption, const std::string& text) 
     m_wnd = m_face.CreateDialogWindow(kTemplate, ui::WindowKind::Message, m_pBlockedWnd, *this);
     if (m_pBlockedWnd) m_pBlockedWnd->EnableWindow(false);
   }
+  m_bCancelled = false;
   if (m_wnd) {
     m_wnd->SetCaption(caption);
     m_wnd->SetText(kIdText, text);
     m_wnd->Show(kIdCancel, m_bShowCancel);
-  }
-  m_bCancelled = false;
-  if (m_wnd) {
     m_wnd->ShowWindow(true);
     if (m_bShowCancel) m_wnd->Focus(kIdCancel);
     // In front and painted now: the caller keeps the thread busy.

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "debuglog/debug_log.h"
 #include "platform/message_pump.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/update_file.h"
 #include "tests/ui/memory/open_window.h"
 #include "ui/state_msg.h"
 #include "ui/transfer_result_message.h"
@@ -22,12 +22,6 @@ using memory_face::MemoryWindow;
 using memory_face::OpenWindow;
 using namespace memory_face;  // control numbers
 using Strings = std::vector<std::string>;
-
-std::string WriteFile(const test_support::TempDir& dir, const std::string& name, const std::string& content) {
-  std::string path = dir.Path() + "/" + name;
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-  return path;
-}
 
 class WindowLogicTest : public ::testing::Test {
  protected:
@@ -192,8 +186,8 @@ TEST_F(WindowLogicTest, EnablingRulesOfListsFileFieldAndProgram) {
     std::string path;
     bool programEnabled;
   } cases[] = {
-      {"one byte", WriteFile(dir, "one.enc", "A"), true},
-      {"empty file", WriteFile(dir, "empty.enc", ""), false},
+      {"one byte", test_support::WriteTextFile(dir.File("one.enc"), "A"), true},
+      {"empty file", test_support::WriteTextFile(dir.File("empty.enc"), ""), false},
       {"folder", dir.Path(), false},
       {"missing file", dir.Path() + "/missing.enc", false},
       {"named pipe without a writer", fifo, false},  // and no frozen window
@@ -208,7 +202,7 @@ TEST_F(WindowLogicTest, EnablingRulesOfListsFileFieldAndProgram) {
 
   // Back to the placeholder: file and Browse go, "Program" stays as it was,
   // and pressing it then does nothing at all.
-  ASSERT_TRUE(Com().Type(kFile, WriteFile(dir, "one.enc", "A")));
+  ASSERT_TRUE(Com().Type(kFile, test_support::WriteTextFile(dir.File("one.enc"), "A")));
   EXPECT_TRUE(Com().IsEnabled(kProgram));
   ASSERT_TRUE(Com().Pick(kPort, " - select port - "));
   EXPECT_FALSE(Com().IsEnabled(kFile) || Com().IsEnabled(kBrowse));
@@ -236,7 +230,7 @@ TEST_F(WindowLogicTest, BrowseWritesThePathAndEnablesProgram) {
   EXPECT_FALSE(Com().IsEnabled(kProgram));
 
   // Even an empty file: the press reports it.
-  std::string empty = WriteFile(dir, "chosen.enc", "");
+  std::string empty = test_support::WriteTextFile(dir.File("chosen.enc"), "");
   window.face.chosenFile = empty;
   ASSERT_TRUE(Com().Click(kBrowse));
   EXPECT_EQ(Com().Text(kFile), empty);

@@ -19,11 +19,7 @@
 #include "ui/qt/tab_control.h"
 #include "ui/quorlen_dlg.h"
 
-// The widget a window of the Qt face shows.
-inline QWidget* WidgetOf(const ui::DialogWindow* window) {
-  auto* qtWindow = dynamic_cast<const ui::QtDialogWindow*>(window);
-  return qtWindow ? qtWindow->Widget() : nullptr;
-}
+using ui::WidgetOf;
 
 template <class Widget>
 Widget* Control(const QWidget* host, int id) {

@@ -154,18 +154,15 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate) {
   return font;
 }
 
-bool BuildDialog(int number, QWidget& host, TemplateControls& controls) {
-  std::optional<DialogTemplate> t = LoadDialogTemplate(number);
-  if (!t) return false;
-
-  QFont font = TemplateFont(*t);
+bool BuildDialog(const DialogTemplate& t, QWidget& host, TemplateControls& controls) {
+  QFont font = TemplateFont(t);
   host.setFont(font);
   DialogUnits units(font);
-  host.setFixedSize(units.ToPixels(t->size));
-  if (!t->caption.isEmpty()) host.setWindowTitle(t->caption);
+  host.setFixedSize(units.ToPixels(t.size));
+  if (!t.caption.isEmpty()) host.setWindowTitle(t.caption);
 
   std::vector<QWidget*> frames;
-  for (const ControlEntry& entry : t->controls) {
+  for (const ControlEntry& entry : t.controls) {
     QRect geometry = units.ToPixels(entry.rect);
     QWidget* widget = CreateControl(entry, units, geometry);
     if (!widget) return false;

@@ -54,7 +54,6 @@ class TemplateControls {
   Widget* Get(int id) const {
     return qobject_cast<Widget*>(Find(id));
   }
-  const QHash<int, QWidget*>& All() const { return m_byId; }
 
  private:
   QHash<int, QWidget*> m_byId;
@@ -62,8 +61,8 @@ class TemplateControls {
 
 // Gives `host` the template's font, size and caption and creates its
 // controls as children, in template order (which is also the tab order).
-// Returns false when the template cannot be read or names an unknown kind.
-bool BuildDialog(int number, QWidget& host, TemplateControls& controls);
+// Returns false when the template names an unknown kind.
+bool BuildDialog(const DialogTemplate& dialogTemplate, QWidget& host, TemplateControls& controls);
 
 // Control numbers live on the widgets too, so tests and tools find them.
 int ControlId(const QWidget* widget);

@@ -124,7 +124,7 @@ bool QtDialogWindow::Build(int templateNumber, QtDialogWindow* parent) {
   }
   m_host = host;
   std::optional<DialogTemplate> dialogTemplate = LoadDialogTemplate(templateNumber);
-  if (!dialogTemplate || !BuildDialog(templateNumber, *host, m_controls)) {
+  if (!dialogTemplate || !BuildDialog(*dialogTemplate, *host, m_controls)) {
     delete host;
     return false;
   }
@@ -160,6 +160,11 @@ void QtDialogWindow::ReportUserActions(const TemplateControls& controls, const D
       widget->installEventFilter(new LabelClicks(widget, [this, id] { Notify(id, Notice::Clicked); }));
     }
   }
+}
+
+QWidget* WidgetOf(const DialogWindow* window) {
+  auto* qtWindow = dynamic_cast<const QtDialogWindow*>(window);
+  return qtWindow ? qtWindow->Widget() : nullptr;
 }
 
 QWidget* QtDialogWindow::FindControl(int id) const { return m_host ? m_controls.Find(id) : nullptr; }

@@ -79,4 +79,8 @@ class QtDialogWindow : public DialogWindow {
   TemplateControls m_controls;
 };
 
+// The widget a window of the Qt face shows; null for a window of another
+// face and once the window went.
+QWidget* WidgetOf(const DialogWindow* window);
+
 }  // namespace ui

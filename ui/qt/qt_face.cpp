@@ -12,15 +12,6 @@
 #include "ui/qt/qt_dialog_window.h"
 
 namespace ui {
-namespace {
-
-// Windows of this face are the only ones its logic hands back to it.
-QWidget* WidgetOf(DialogWindow* window) {
-  auto* qtWindow = dynamic_cast<QtDialogWindow*>(window);
-  return qtWindow ? qtWindow->Widget() : nullptr;
-}
-
-}  // namespace
 
 QtFace::~QtFace() { SetBusyCursor(false); }
 

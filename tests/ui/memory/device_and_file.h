@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "tests/support/simulated_device.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/update_file.h"
 
 namespace memory_face {
 
@@ -27,9 +27,7 @@ class DeviceAndFile {
   }
   // The update file, written afresh with `content`.
   std::string UpdateFile(const std::string& content) {
-    std::string path = dir.Path() + "/update.enc";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return path;
+    return test_support::WriteTextFile(dir.File("update.enc"), content);
   }
 
   test_support::TempDir dir;

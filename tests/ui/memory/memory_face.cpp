@@ -229,10 +229,7 @@ void MemoryWindow::SetProgressRange(int id, int lower, int upper) {
   }
 }
 void MemoryWindow::SetProgressPos(int id, int position) {
-  if (Control* c = Get(id)) {
-    c->progressPos = std::clamp(position, c->progressLower, c->progressUpper);
-    c->progressHistory.push_back(c->progressPos);
-  }
+  if (Control* c = Get(id)) c->progressPos = std::clamp(position, c->progressLower, c->progressUpper);
 }
 int MemoryWindow::ProgressPos(int id) const {
   const Control* c = Find(id);
@@ -335,11 +332,9 @@ MemoryWindow* MemoryFace::Showing(int templateNumber) const {
 }
 
 MemoryFace::Pumping::Pumping(MemoryFace& face) {
-  platform::SetPumpHook([&face](platform::Clock::time_point deadline) {
-    ++face.pumpCalls;
+  platform::SetPumpHook([&face](platform::Clock::time_point) {
     if (face.onPump) face.onPump();
-    // Blocks until the deadline: nothing here needs the thread meanwhile.
-    platform::SleepUntil(deadline);
+    // The caller, platform::WaitPumping, sleeps out the rest of the wait.
   });
 }
 

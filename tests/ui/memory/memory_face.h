@@ -37,7 +37,6 @@ struct Control {
   int selected = -1;  // list entry or tab
   std::vector<std::string> tabs;
   int progressLower = 0, progressUpper = 100, progressPos = 0;
-  std::vector<int> progressHistory;  // every position set, in order
 };
 
 class MemoryWindow : public ui::DialogWindow {
@@ -175,7 +174,6 @@ class MemoryFace : public ui::Face {
   std::vector<std::string> openedAddresses;
   int fileChooserOpened = 0;
   bool busyCursor = false;
-  int pumpCalls = 0;
 
   // The windows that exist now, oldest first.
   const std::vector<MemoryWindow*>& Windows() const { return m_windows; }

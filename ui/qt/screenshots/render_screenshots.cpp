@@ -27,11 +27,6 @@ void Settle() {
   loop.exec();
 }
 
-QWidget* WidgetOf(ui::DialogWindow* window) {
-  auto* qtWindow = dynamic_cast<ui::QtDialogWindow*>(window);
-  return qtWindow ? qtWindow->Widget() : nullptr;
-}
-
 // What the screen shows of `windows`, the window manager's frames included,
 // cut to the rectangle around all of them.
 bool Save(std::initializer_list<const QWidget*> windows, const QDir& folder, const QString& name) {
