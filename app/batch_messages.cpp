@@ -1,6 +1,7 @@
 #include "app/batch_messages.h"
 
 #include "app/batch_update.h"
+#include "app/reference_tables.h"
 #include "link/communication_com.h"
 #include "link/update_file.h"
 #include "platform/com_ports.h"
@@ -26,9 +27,7 @@ std::string PortFailureText(const BatchParameters& parameters, const CCommunicat
     return "port number " + std::to_string(parameters.port) + " is not one of 1 to 64 (give /C:3 for COM3)";
   }
   if (openResult <= -2 && openResult >= -5) {
-    return "baud rate " + std::to_string(parameters.baud) +
-           " is not supported; use one of 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, "
-           "57600, 115200, 128000, 230400, 256000, 460800, 921600";
+    return "baud rate " + std::to_string(parameters.baud) + " is not supported; use one of " + BaudRateList();
   }
   if (!link.IsOpen() && link.DevicePath().empty()) {
     return "COM" + std::to_string(parameters.port) + " has no device: map it with a link named com" +

@@ -1,18 +1,8 @@
 #include "app/reference_tables.h"
 
-namespace {
+#include "link/communication_com.h"
 
-const OptionRow kOptions[] = {
-    {"/C:n", "serial port number, COMn (see the port map)", "1"},
-    {"/B:n",
-     "baud rate: 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, "
-     "230400, 256000, 460800, 921600",
-     "38400"},
-    {"/F:path", "update file (.enc), at least 8 characters, no spaces in the path", "none"},
-    {"/T:n",
-     "seconds to wait for the bootloader after power-on; 0 or above 300 means 300, a negative value one attempt",
-     "0 (300 s)"},
-};
+namespace {
 
 const ExitCodeRow kExitCodes[] = {
     {0, "Update completed and accepted (also: the window was closed; `--help`, `--version`, `--list-ports`)"},
@@ -41,7 +31,26 @@ const ExitCodeRow kExitCodes[] = {
 
 }  // namespace
 
-std::span<const OptionRow> OptionRows() { return kOptions; }
+std::string BaudRateList() {
+  std::string list;
+  for (int rate : AcceptedBaudRates()) list += (list.empty() ? "" : ", ") + std::to_string(rate);
+  return list;
+}
+
+std::span<const OptionRow> OptionRows() {
+  // The rates come from the port's own list, so no text can offer one it
+  // refuses.
+  static const std::string baudMeaning = "baud rate: " + BaudRateList();
+  static const OptionRow options[] = {
+      {"/C:n", "serial port number, COMn (see the port map)", "1"},
+      {"/B:n", baudMeaning.c_str(), "38400"},
+      {"/F:path", "update file (.enc), at least 8 characters, no spaces in the path", "none"},
+      {"/T:n",
+       "seconds to wait for the bootloader after power-on; 0 or above 300 means 300, a negative value one attempt",
+       "0 (300 s)"},
+  };
+  return options;
+}
 std::span<const ExitCodeRow> ExitCodeRows() { return kExitCodes; }
 
 int ShellStatus(int code) { return code & 0xFF; }

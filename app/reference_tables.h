@@ -22,6 +22,9 @@ struct ExitCodeRow {
 std::span<const OptionRow> OptionRows();
 std::span<const ExitCodeRow> ExitCodeRows();
 
+// The baud rates the port accepts, as "110, 300, ..., 921600".
+std::string BaudRateList();
+
 // The status a shell sees for `code`.
 int ShellStatus(int code);
 

@@ -24,6 +24,8 @@ constexpr std::array<int, 18> kAcceptedBaudRates = {110,   300,    600,    1200,
 
 }  // namespace
 
+std::span<const int> AcceptedBaudRates() { return kAcceptedBaudRates; }
+
 CCommunication_COM::CCommunication_COM(C_Debug_Log& log) : m_log(log) {}
 
 CCommunication_COM::~CCommunication_COM() { COM_Close(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ class C_Debug_Log;
 // How long one handshake attempt waits for the answer at `baudRate`: 50 ms,
 // or longer where the answer needs more time on the line.
 int HandshakeAnswerWaitMs(int baudRate);
+
+// The baud rates COM_Open accepts, lowest first.
+std::span<const int> AcceptedBaudRates();
 
 // The link to the device's serial bootloader: one serial port, the handshake
 // and the frame-by-frame update transfer. Every operation returns 0 or a small

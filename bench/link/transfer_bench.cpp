@@ -23,6 +23,7 @@
 #include "bench/process_run.h"
 #include "debuglog/debug_log.h"
 #include "link/communication_com.h"
+#include "tests/support/wine_paths.h"
 #include "tools/sim/bootloader_sim.h"
 
 namespace {
@@ -142,9 +143,8 @@ int main() {
     fs::path map = folder;
     std::string file = update;
     if (tool.windows) {
-      const char* prefix = std::getenv("WINEPREFIX");
-      map = fs::path(prefix ? prefix : (std::string(std::getenv("HOME")) + "/.wine")) / "dosdevices";
-      file = "Z:" + update;
+      map = test_support::WineDosDevicesFolder();
+      file = test_support::OnDriveZ(update);
     }
     // What starting and ending the process costs, apart from any update.
     const Measured start = RunTool(tool, {"--version"});

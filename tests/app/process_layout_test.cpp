@@ -1,11 +1,6 @@
 // What the command line loads, and how it starts the window: a program of
 // its own at the same place relative to veltrona, started in its place.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -17,36 +12,27 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/update_file.h"
 
-extern char** environ;
-
 namespace {
 
 TEST(ProcessLayout, AnUnattendedUpdateLoadsNoGuiLibrary) {
   test_support::SimulatedDevice device({.silentHandshake = true});
   ASSERT_TRUE(device.Ready());
   const std::string file = test_support::WriteTextFile(device.PortMap().Folder() + "/update.enc", "0003AABBCC");
-  std::string port = "/C:" + std::to_string(device.PortNumber());
-  std::string update = "/F:" + file;
-  char* argv[] = {const_cast<char*>(VELTRONA_BINARY), port.data(), const_cast<char*>("/B:115200"), update.data(),
-                  const_cast<char*>("/T:1"), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-
-  // Asking the bootloader: everything the update needs is loaded by now.
-  bool asking = device.WaitUntil([&] { return device.Sim().HandshakeRequestsSeen() > 0; });
-  const std::string maps = test_support::ReadTextFile("/proc/" + std::to_string(pid) + "/maps");
-  int status = 0;
-  waitpid(pid, &status, 0);
+  bool asking = false;
+  std::string maps;
+  const VeltronaRun run = RunProgram(
+      VELTRONA_BINARY, {"/C:" + std::to_string(device.PortNumber()), "/B:115200", "/F:" + file, "/T:1"},
+      {.whileRunning = [&](pid_t pid) {
+        // Asking the bootloader: everything the update needs is loaded by now.
+        asking = device.WaitUntil([&] { return device.Sim().HandshakeRequestsSeen() > 0; });
+        maps = test_support::ReadTextFile("/proc/" + std::to_string(pid) + "/maps");
+      }});
   ASSERT_TRUE(asking);
   EXPECT_NE(maps.find("libstdc++"), std::string::npos) << "the map of a running veltrona:\n" << maps;
   EXPECT_EQ(maps.find("libQt"), std::string::npos) << maps;
   EXPECT_EQ(maps.find("libGL"), std::string::npos) << maps;
   EXPECT_EQ(maps.find("libX11"), std::string::npos) << maps;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 254) << "no answer: -2";
+  EXPECT_EQ(run.status, 254) << "no answer: -2";
 }
 
 // A copy of veltrona in bin/ of a private tree, and in its place for the

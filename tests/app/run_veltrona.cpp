@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "tests/support/update_file.h"
+#include "tests/support/wine_paths.h"
 
 extern char** environ;
 
@@ -59,8 +60,7 @@ std::vector<std::string> ProgramWords() {
   return words;
 }
 
-// A Linux path as the Windows program reaches it: through drive Z:.
-std::string OnDriveZ(const std::string& path) { return path.rfind('/', 0) == 0 ? "Z:" + path : path; }
+using test_support::OnDriveZ;
 
 std::string ForWindows(const std::string& argument) {
   if (argument.size() > 3 && (argument.rfind("/F:", 0) == 0 || argument.rfind("/f:", 0) == 0)) {
@@ -90,9 +90,7 @@ class DosDevicePorts {
   DosDevicePorts() {
     const char* map = std::getenv("VELTRONA_PORTS");
     if (!map || !fs::is_directory(map)) return;
-    const char* prefix = std::getenv("WINEPREFIX");
-    const char* home = std::getenv("HOME");
-    folder_ = prefix ? fs::path(prefix) / "dosdevices" : fs::path(home ? home : "/") / ".wine" / "dosdevices";
+    folder_ = test_support::WineDosDevicesFolder();
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(map, error)) {
       if (!entry.is_symlink() || entry.path().filename().string().rfind("com", 0) != 0) continue;
