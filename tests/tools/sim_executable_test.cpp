@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tests/support/port_map.h"
@@ -29,11 +30,14 @@ enum class ToolRun {
   kNothing,        // never opens the port
   kHandshakeOnly,  // handshake, no frame
   kSendFrames,     // handshake, then every frame until it is accepted
+  kSendFramesAndStay,  // the same, then holds the port open until the device gives up
 };
 
 // Plays the tool: handshake, then each frame resent until the device takes
 // it (at most four sends, as the tool does).
-void PlayTool(const std::string& path, ToolRun run, const std::vector<Bytes>& frames) {
+// `whileOpen` runs before the tool closes the port.
+void PlayTool(const std::string& path, ToolRun run, const std::vector<Bytes>& frames,
+              const std::function<void()>& whileOpen = {}) {
   if (run == ToolRun::kNothing) return;
   PtyClient client;
   ASSERT_EQ(client.Open(path), 0);
@@ -49,6 +53,7 @@ void PlayTool(const std::string& path, ToolRun run, const std::vector<Bytes>& fr
       if (response[0] == 0x11 || response[0] == 0x33) break;
     }
   }
+  if (whileOpen) whileOpen();
 }
 
 std::string ReadBinary(const std::string& path) {
@@ -84,6 +89,8 @@ TEST(SimExecutable, ExitCodeTellsWhetherTheExpectedImageArrived) {
       {"tool went away early", {"--expect-bytes", longer}, ToolRun::kSendFrames, 4, "closed the port before"},
       {"no expectation, handshake only", {}, ToolRun::kHandshakeOnly, 4, "no frame was accepted"},
       {"nobody came", {"--timeout", "1"}, ToolRun::kNothing, 5, "no complete update within 1 s"},
+      {"no expectation, tool still at it when time ran out", {"--timeout", "2"}, ToolRun::kSendFramesAndStay, 5,
+       "no complete update within 2 s"},
       // This bare tool keeps none of the pauses.
       {"pauses too short", {"--expect-bytes", size, "--check-timing"}, ToolRun::kSendFrames, 8,
        "timing violation"},
@@ -92,10 +99,15 @@ TEST(SimExecutable, ExitCodeTellsWhetherTheExpectedImageArrived) {
     SCOPED_TRACE(c.name);
     SimProcess process;
     std::vector<std::string> arguments = c.arguments;
-    if (c.run != ToolRun::kNothing) arguments.insert(arguments.end(), {"--timeout", "30"});
+    if (c.run == ToolRun::kSendFrames || c.run == ToolRun::kHandshakeOnly) {
+      arguments.insert(arguments.end(), {"--timeout", "30"});
+    }
     ASSERT_TRUE(process.Start(arguments)) << process.Stderr();
-    PlayTool(process.SlavePath(), c.run, frames);
-    std::optional<int> exitCode = process.WaitForExit();
+    std::optional<int> exitCode;
+    PlayTool(process.SlavePath(), c.run, frames, [&] {
+      if (c.run == ToolRun::kSendFramesAndStay) exitCode = process.WaitForExit();
+    });
+    if (!exitCode) exitCode = process.WaitForExit();
     ASSERT_TRUE(exitCode) << "still running; stderr: " << process.Stderr();
     EXPECT_EQ(*exitCode, c.exitCode) << process.Stderr();
     EXPECT_NE(process.Stderr().find(c.stderrText), std::string::npos) << process.Stderr();

@@ -153,15 +153,14 @@ int main(int argc, char** argv) {
   if (line->checkTiming && !violations.empty() && check.verdict != sim::ImageVerdict::kMismatch) {
     return Fail(kTimingViolated, std::to_string(violations.size()) + " timing violation(s); " + check.text);
   }
-  switch (check.verdict) {
-    case sim::ImageVerdict::kComplete:
-      std::fprintf(stderr, "veltrona-sim: %s\n", check.text.c_str());
-      return kSuccess;
-    case sim::ImageVerdict::kMismatch:
-      return Fail(kImageMismatch, check.text);
-    case sim::ImageVerdict::kIncomplete:
-      break;
-  }
+  if (check.verdict == sim::ImageVerdict::kMismatch) return Fail(kImageMismatch, check.text);
+  // Without an expectation the image counts as complete once one frame was
+  // taken, but the update is only over when the tool closes the port: a tool
+  // still sending when the time ran out has not finished.
   if (!finished) return Fail(kTimedOut, "no complete update within " + std::to_string(line->timeoutSeconds) + " s; " + check.text);
+  if (check.verdict == sim::ImageVerdict::kComplete) {
+    std::fprintf(stderr, "veltrona-sim: %s\n", check.text.c_str());
+    return kSuccess;
+  }
   return Fail(kToolWentAway, "the tool closed the port before the update was complete; " + check.text);
 }
