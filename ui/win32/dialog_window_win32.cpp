@@ -4,9 +4,13 @@
 
 #include <commctrl.h>
 
-#include "ui/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace ui::win32 {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
 namespace {
 
 Rect ToRect(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide_text.h"
 #include "ui/property_com_port.h"
 #include "ui/quorlen_dlg.h"
 #include "ui/version_page.h"
-#include "ui/win32/wide_text.h"
 #include "ui/win32/win32_face.h"
 #include "window_actions.h"
 #include "window_under_test.h"
@@ -69,7 +69,7 @@ int IndexIn(const std::vector<HWND>& order, HWND window) {
 std::string ListText(HWND list, int index) {
   std::wstring text(static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
-  return ui::win32::Narrow(text);
+  return platform::win32::Narrow(text);
 }
 
 // A user's tab pick: the control's selection moves and it notifies its

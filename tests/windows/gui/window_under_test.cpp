@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/win32/wide_text.h"
 #include "ui/quorlen_dlg.h"
 #include "ui/win32/dialog_window_win32.h"
-#include "ui/win32/wide_text.h"
 #include "ui/win32/win32_face.h"
 
 namespace win32_window_test {
@@ -19,7 +19,7 @@ WindowUnderTest* running = nullptr;
 std::string OwnCaption(HWND window) {
   wchar_t text[256] = {};
   GetWindowTextW(window, text, 256);
-  return ui::win32::Narrow(text);
+  return platform::win32::Narrow(text);
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ std::string OwnCaption(HWND window) {
 std::string TextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return ui::win32::Narrow(text);
+  return platform::win32::Narrow(text);
 }
 
 WindowUnderTest::WindowUnderTest(std::vector<unsigned> ports) : ports_(std::move(ports)) {
