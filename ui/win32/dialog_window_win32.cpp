@@ -19,12 +19,6 @@ RECT ToRECT(const Rect& rect) { return {rect.x, rect.y, rect.x + rect.width, rec
 
 bool HasStyle(HWND hwnd, LONG_PTR style) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & style) != 0; }
 
-std::string WindowText(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return Narrow(text);
-}
-
 // A window's rectangle in the client coordinates of its parent, or on the
 // screen for a top-level window.
 Rect RectInParent(HWND hwnd) {
@@ -35,6 +29,12 @@ Rect RectInParent(HWND hwnd) {
 }
 
 }  // namespace
+
+std::string WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return Narrow(text);
+}
 
 HWND Win32DialogWindow::Control(int id) const { return m_hwnd ? GetDlgItem(m_hwnd, id) : nullptr; }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,5 +94,8 @@ class Win32DialogWindow : public DialogWindow {
   HICON m_icon = nullptr;
   std::vector<std::pair<WPARAM, int>> m_shortcuts;  // virtual key, command
 };
+
+// The caption of a window or the text of a control, UTF-8.
+std::string WindowText(HWND hwnd);
 
 }  // namespace ui::win32
