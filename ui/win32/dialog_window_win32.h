@@ -27,7 +27,8 @@ class Win32DialogWindow : public DialogWindow {
   HWND Handle() const { return m_hwnd; }
   WindowKind Kind() const { return m_kind; }
 
-  // The window of ours `hwnd` is, or null. User-interface thread only.
+  // The window of ours `hwnd` is, or null. Any thread may ask; the object
+  // is the user-interface thread's.
   static Win32DialogWindow* FromHandle(HWND hwnd);
 
   // Ctrl+Shift+`virtualKey` arrived in this window: true when one of its

@@ -290,5 +290,24 @@ TEST_F(Win32Window, TheCloseBoxEndsTheRunWhileIdle) {
   EXPECT_TRUE(window.WaitUntilFinished());
 }
 
+// Another dialog on the thread (a box, the file dialog) keeps its own value
+// in the dialog's user field, where ours keep their object.
+TEST(Win32DialogLookup, ADialogOfAnotherProcedureIsNotOneOfOurs) {
+  struct {
+    DLGTEMPLATE head{WS_POPUP, 0, 0, 0, 0, 10, 10};
+    WORD menuClassTitle[3]{};
+  } empty;
+  static int foreignState = 0;
+  DLGPROC foreign = [](HWND hwnd, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(&foreignState));
+    return FALSE;
+  };
+  HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr, foreign, 0);
+  ASSERT_TRUE(dialog);
+  ASSERT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), reinterpret_cast<LONG_PTR>(&foreignState));
+  EXPECT_EQ(ui::win32::Win32DialogWindow::FromHandle(dialog), nullptr);
+  DestroyWindow(dialog);
+}
+
 }  // namespace
 }  // namespace win32_window_test
