@@ -7,23 +7,20 @@
 #include <string>
 
 #include "debuglog/log_file.h"
+#include "log_test_support.h"
 
 namespace {
-
-std::string TempPath(const std::string& name) {
-  return (std::filesystem::temp_directory_path() /
-          ("veltrona-" + std::to_string(GetCurrentProcessId()) + "-" + name))
-      .string();
-}
 
 TEST(LogFileKind, OnlyAFileOnADiskIsALog) {
   const std::string pipeName = "\\\\.\\pipe\\veltrona-log-" + std::to_string(GetCurrentProcessId());
   HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096,
                                  4096, 0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-  const std::string folder = TempPath("folder");
+  logtest::TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string folder = dir.File("folder");
   std::filesystem::create_directory(folder);
-  const std::string file = TempPath("debug_log.txt");
+  const std::string file = dir.File("debug_log.txt");
 
   const struct {
     const char* name;
@@ -41,8 +38,6 @@ TEST(LogFileKind, OnlyAFileOnADiskIsALog) {
     EXPECT_EQ(log.Open(c.path), c.isLog);
   }
   CloseHandle(pipe);
-  std::filesystem::remove(folder);
-  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "log_test_support.h"
 #include "platform/read_only_file.h"
 
 namespace {
@@ -15,21 +16,17 @@ namespace fs = std::filesystem;
 
 class UpdateFileName : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("veltrona-names-" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
 
   // Writes `content` under a name given as UTF-16, the way the file dialog
   // names it, and returns the whole path.
   fs::path Write(const std::wstring& name, const std::string& content) {
-    fs::path path = folder_ / name;
+    fs::path path = fs::path(folder_.path()) / name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
 
-  fs::path folder_;
+  logtest::TempDir folder_;
 };
 
 TEST_F(UpdateFileName, UnicodeNameGivenAsUtf8IsOpened) {

@@ -5,7 +5,6 @@
 #include <commctrl.h>
 
 #include <optional>
-#include <unordered_map>
 
 #include "ui/win32/busy_cursor_state.h"
 #include "ui/win32/dialog_resource.h"
@@ -14,12 +13,6 @@ namespace ui::win32 {
 namespace {
 
 constexpr int kProgramIcon = 142;
-
-// Our windows by handle: the pump asks which window a message is for.
-std::unordered_map<HWND, Win32DialogWindow*>& Windows() {
-  static std::unordered_map<HWND, Win32DialogWindow*> windows;
-  return windows;
-}
 
 bool IsClass(HWND control, const wchar_t* name) {
   wchar_t found[32] = {};
@@ -63,18 +56,21 @@ Win32DialogWindow::~Win32DialogWindow() {
   HWND hwnd = m_hwnd;
   // The window's last messages no longer reach this object.
   OnGone();
-  SetWindowLongPtrW(hwnd, DWLP_USER, 0);
   DestroyWindow(hwnd);
 }
 
 Win32DialogWindow* Win32DialogWindow::FromHandle(HWND hwnd) {
-  auto found = Windows().find(hwnd);
-  return found == Windows().end() ? nullptr : found->second;
+  // Ours are the dialogs our procedure runs, and they keep their object in
+  // DWLP_USER. Other dialogs (boxes, the file dialog) use it for their own
+  // ends; other windows have no such field.
+  if (!hwnd || GetClassLongPtrW(hwnd, GCW_ATOM) != reinterpret_cast<ULONG_PTR>(WC_DIALOG)) return nullptr;
+  if (GetWindowLongPtrW(hwnd, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&DialogProc)) return nullptr;
+  return reinterpret_cast<Win32DialogWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
 }
 
 void Win32DialogWindow::OnCreated(HWND hwnd) {
   m_hwnd = hwnd;
-  Windows()[hwnd] = this;
+  SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
   if (m_kind == WindowKind::Page) {
     // Found by its template number, as controls are found by theirs; above
     // the tab control it lies on.
@@ -85,7 +81,7 @@ void Win32DialogWindow::OnCreated(HWND hwnd) {
 }
 
 void Win32DialogWindow::OnGone() {
-  Windows().erase(m_hwnd);
+  SetWindowLongPtrW(m_hwnd, DWLP_USER, 0);
   m_hwnd = nullptr;
 }
 
@@ -105,7 +101,6 @@ void Win32DialogWindow::SetIcons() {
 INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* window = reinterpret_cast<Win32DialogWindow*>(lParam);
-    SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
     window->OnCreated(hwnd);
     window->m_handler.OnInitDialog();
     // No focus yet: the window is hidden, and focusing a control of a

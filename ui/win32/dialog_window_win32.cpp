@@ -4,9 +4,13 @@
 
 #include <commctrl.h>
 
-#include "ui/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace ui::win32 {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
 namespace {
 
 Rect ToRect(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }
@@ -14,12 +18,6 @@ Rect ToRect(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.l
 RECT ToRECT(const Rect& rect) { return {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height}; }
 
 bool HasStyle(HWND hwnd, LONG_PTR style) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & style) != 0; }
-
-std::string WindowText(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return Narrow(text);
-}
 
 // A window's rectangle in the client coordinates of its parent, or on the
 // screen for a top-level window.
@@ -31,6 +29,12 @@ Rect RectInParent(HWND hwnd) {
 }
 
 }  // namespace
+
+std::string WindowText(HWND hwnd) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return Narrow(text);
+}
 
 HWND Win32DialogWindow::Control(int id) const { return m_hwnd ? GetDlgItem(m_hwnd, id) : nullptr; }
 

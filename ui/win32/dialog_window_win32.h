@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,8 @@ class Win32DialogWindow : public DialogWindow {
   HWND Handle() const { return m_hwnd; }
   WindowKind Kind() const { return m_kind; }
 
-  // The window of ours `hwnd` is, or null. User-interface thread only.
+  // The window of ours `hwnd` is, or null. Any thread may ask; the object
+  // is the user-interface thread's.
   static Win32DialogWindow* FromHandle(HWND hwnd);
 
   // Ctrl+Shift+`virtualKey` arrived in this window: true when one of its
@@ -93,5 +95,8 @@ class Win32DialogWindow : public DialogWindow {
   HICON m_icon = nullptr;
   std::vector<std::pair<WPARAM, int>> m_shortcuts;  // virtual key, command
 };
+
+// The caption of a window or the text of a control, UTF-8.
+std::string WindowText(HWND hwnd);
 
 }  // namespace ui::win32

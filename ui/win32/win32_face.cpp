@@ -8,13 +8,17 @@
 
 #include "platform/message_pump.h"
 #include "platform/termination.h"
+#include "platform/win32/wide_text.h"
 #include "ui/win32/busy_cursor_state.h"
 #include "ui/win32/dialog_window_win32.h"
 #include "ui/win32/message_loop.h"
 #include "ui/win32/system_dialog_stop.h"
-#include "ui/win32/wide_text.h"
 
 namespace ui::win32 {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
 namespace {
 
 // Long paths fit; the dialog says so when one does not.

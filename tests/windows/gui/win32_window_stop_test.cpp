@@ -12,8 +12,8 @@
 
 #include "platform/termination.h"
 #include "platform/win32/termination_event.h"
+#include "platform/win32/wide_text.h"
 #include "ui/property_com_port.h"
-#include "ui/win32/wide_text.h"
 #include "ui/win32/win32_face.h"
 #include "window_actions.h"
 #include "window_under_test.h"
@@ -31,7 +31,7 @@ constexpr int kMissingPort = 63;
 std::string ThisProgram() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return ui::win32::Narrow(path);
+  return platform::win32::Narrow(path);
 }
 
 class Win32WindowStop : public ::testing::Test {

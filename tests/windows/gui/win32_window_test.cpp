@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide_text.h"
 #include "ui/property_com_port.h"
 #include "ui/quorlen_dlg.h"
 #include "ui/version_page.h"
-#include "ui/win32/wide_text.h"
 #include "ui/win32/win32_face.h"
 #include "window_actions.h"
 #include "window_under_test.h"
@@ -69,7 +69,7 @@ int IndexIn(const std::vector<HWND>& order, HWND window) {
 std::string ListText(HWND list, int index) {
   std::wstring text(static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()))));
-  return ui::win32::Narrow(text);
+  return platform::win32::Narrow(text);
 }
 
 // A user's tab pick: the control's selection moves and it notifies its
@@ -119,7 +119,7 @@ class Win32WindowOnPorts : public Win32Window {
 TEST_F(Win32Window, StartsOnTheComPortPageWithTheFileAndProgramDisabled) {
   HWND main = window.Main();
   ASSERT_TRUE(main);
-  EXPECT_EQ(TextOf(main), "Veltrona");
+  EXPECT_EQ(WindowText(main), "Veltrona");
   EXPECT_TRUE(SendMessageW(main, WM_GETICON, ICON_BIG, 0));
   EXPECT_TRUE(SendMessageW(main, WM_GETICON, ICON_SMALL, 0));
 
@@ -136,8 +136,8 @@ TEST_F(Win32Window, StartsOnTheComPortPageWithTheFileAndProgramDisabled) {
   EXPECT_FALSE(Enabled(window.Control(kComPage, Page::kIdProgram)));
   EXPECT_FALSE(Enabled(window.Control(kComPage, Page::kIdProgress)));
   EXPECT_FALSE(ShownFlag(window.Control(kComPage, Page::kIdDebug)));
-  EXPECT_EQ(TextOf(window.Control(kComPage, Page::kIdVersion)), "");
-  EXPECT_EQ(TextOf(window.Control(kComPage, Page::kIdDevice)), "");
+  EXPECT_EQ(WindowText(window.Control(kComPage, Page::kIdVersion)), "");
+  EXPECT_EQ(WindowText(window.Control(kComPage, Page::kIdDevice)), "");
 
   HWND ports = window.Control(kComPage, Page::kIdPort);
   EXPECT_EQ(SendMessageW(ports, CB_GETCURSEL, 0, 0), 0);
@@ -175,7 +175,7 @@ TEST_F(Win32Window, TabPicksShowAndEnableOnlyThePickedPage) {
   PickTab(window, 1);
   EXPECT_TRUE(ShownFlag(version) && Enabled(version));
   EXPECT_TRUE(!ShownFlag(com) && !Enabled(com));
-  EXPECT_EQ(TextOf(window.Control(kVersionPage, C_Version::kIdProgramVersion)), "Vers.: 1.1.2.3\n(15.03.2007)");
+  EXPECT_EQ(WindowText(window.Control(kVersionPage, C_Version::kIdProgramVersion)), "Vers.: 1.1.2.3\n(15.03.2007)");
   EXPECT_FALSE(ShownFlag(window.Control(kVersionPage, C_Version::kIdLink1)));
   EXPECT_FALSE(ShownFlag(window.Control(kVersionPage, C_Version::kIdLink2)));
   EXPECT_TRUE(SendMessageW(window.Control(kVersionPage, C_Version::kIdPicture), STM_GETIMAGE, IMAGE_BITMAP, 0))
@@ -210,10 +210,10 @@ TEST_F(Win32WindowOnPorts, ProgramUpdatesTheDeviceAndReportsSuccess) {
   ASSERT_TRUE(message) << "no state message";
   HWND box = window.WaitForActivation(ui::win32::ApplicationName());
   ASSERT_TRUE(box) << "no result box";
-  EXPECT_EQ(TextOf(GetDlgItem(box, kBoxText)), "Programming successful");
+  EXPECT_EQ(WindowText(GetDlgItem(box, kBoxText)), "Programming successful");
   EXPECT_FALSE(IsWindow(message)) << "the state message outlived the handshake";
-  EXPECT_EQ(TextOf(window.Control(kComPage, Page::kIdVersion)), "Bootloader version 1.00");
-  EXPECT_EQ(TextOf(window.Control(kComPage, Page::kIdDevice)), "Ardel found");
+  EXPECT_EQ(WindowText(window.Control(kComPage, Page::kIdVersion)), "Bootloader version 1.00");
+  EXPECT_EQ(WindowText(window.Control(kComPage, Page::kIdDevice)), "Ardel found");
   EXPECT_EQ(SendMessageW(window.Control(kComPage, Page::kIdProgress), PBM_GETPOS, 0, 0), 100);
 
   PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -255,7 +255,7 @@ TEST_P(Win32WindowCancel, OnlyThePressOfCancelEndsTheWaitWithoutABox) {
   EXPECT_TRUE(Enabled(message));
   EXPECT_TRUE(ShownFlag(cancel));
   EXPECT_EQ(window.Focus(), cancel);
-  EXPECT_NE(TextOf(GetDlgItem(message, kMessageText)).find("switch of the power supply"), std::string::npos);
+  EXPECT_NE(WindowText(GetDlgItem(message, kMessageText)).find("switch of the power supply"), std::string::npos);
   bool mainBelow = false;
   for (HWND below = GetWindow(message, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
     mainBelow = mainBelow || below == main;
@@ -288,6 +288,25 @@ INSTANTIATE_TEST_SUITE_P(Presses, Win32WindowCancel, ::testing::ValuesIn(kCancel
 TEST_F(Win32Window, TheCloseBoxEndsTheRunWhileIdle) {
   PostMessageW(window.Main(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(window.WaitUntilFinished());
+}
+
+// Another dialog on the thread (a box, the file dialog) keeps its own value
+// in the dialog's user field, where ours keep their object.
+TEST(Win32DialogLookup, ADialogOfAnotherProcedureIsNotOneOfOurs) {
+  struct {
+    DLGTEMPLATE head{WS_POPUP, 0, 0, 0, 0, 10, 10};
+    WORD menuClassTitle[3]{};
+  } empty;
+  static int foreignState = 0;
+  DLGPROC foreign = [](HWND hwnd, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(&foreignState));
+    return FALSE;
+  };
+  HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.head, nullptr, foreign, 0);
+  ASSERT_TRUE(dialog);
+  ASSERT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), reinterpret_cast<LONG_PTR>(&foreignState));
+  EXPECT_EQ(ui::win32::Win32DialogWindow::FromHandle(dialog), nullptr);
+  DestroyWindow(dialog);
 }
 
 }  // namespace

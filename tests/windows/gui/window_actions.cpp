@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/win32/wide_text.h"
 #include "ui/property_com_port.h"
-#include "ui/win32/wide_text.h"
 
 namespace win32_window_test {
 namespace {
@@ -45,7 +45,7 @@ void PickPort(WindowUnderTest& window, int port) {
 void TypeFile(WindowUnderTest& window, const std::string& path) {
   HWND field = window.Control(kComPage, CProperty_COM_port::kIdFile);
   ASSERT_TRUE(Enabled(field));
-  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ui::win32::Widen(path).c_str()));
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(platform::win32::Widen(path).c_str()));
 }
 
 void PostClick(WindowUnderTest& window, int id) {

@@ -7,7 +7,6 @@
 
 #include "ui/quorlen_dlg.h"
 #include "ui/win32/dialog_window_win32.h"
-#include "ui/win32/wide_text.h"
 #include "ui/win32/win32_face.h"
 
 namespace win32_window_test {
@@ -16,19 +15,7 @@ namespace {
 // The hooks run on the user-interface thread and know no object.
 WindowUnderTest* running = nullptr;
 
-std::string OwnCaption(HWND window) {
-  wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return ui::win32::Narrow(text);
-}
-
 }  // namespace
-
-std::string TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return ui::win32::Narrow(text);
-}
 
 WindowUnderTest::WindowUnderTest(std::vector<unsigned> ports) : ports_(std::move(ports)) {
   flushMessage_ = RegisterWindowMessageW(L"VeltronaWindowTestFlush");
@@ -86,7 +73,7 @@ void WindowUnderTest::Run() {
 
 LRESULT CALLBACK WindowUnderTest::WatchWindows(int code, WPARAM wParam, LPARAM lParam) {
   const HWND window = reinterpret_cast<HWND>(wParam);
-  if (running && code == HCBT_ACTIVATE) running->Record({Event::Activated, window, OwnCaption(window)});
+  if (running && code == HCBT_ACTIVATE) running->Record({Event::Activated, window, WindowText(window)});
   if (running && code == HCBT_DESTROYWND) running->Record({Event::Destroyed, window, {}});
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -181,7 +168,7 @@ std::vector<HWND> WindowUnderTest::WindowsWithCaption(const std::string& caption
       threadId_,
       [](HWND window, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
-        if (IsWindowVisible(window) && TextOf(window) == s->caption) s->found.push_back(window);
+        if (IsWindowVisible(window) && WindowText(window) == s->caption) s->found.push_back(window);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));

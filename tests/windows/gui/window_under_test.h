@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "debuglog/debug_log.h"
+#include "ui/win32/dialog_window_win32.h"
 
 namespace win32_window_test {
 
@@ -83,6 +84,6 @@ class WindowUnderTest {
 };
 
 // The texts of a window and its controls, UTF-8.
-std::string TextOf(HWND window);
+using ui::win32::WindowText;
 
 }  // namespace win32_window_test

@@ -1,15 +1,14 @@
-#include "ui/win32/wide_text.h"
+#include "platform/win32/wide_text.h"
 
-#include <windows.h>
+namespace platform::win32 {
 
-namespace ui::win32 {
-
-std::wstring Widen(const std::string& text) {
+std::wstring Widen(const std::string& text, UINT codePage, bool strict) {
   if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
+  const int length = MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (length <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
 }
 
@@ -23,4 +22,4 @@ std::string Narrow(const std::wstring& text) {
   return narrow;
 }
 
-}  // namespace ui::win32
+}  // namespace platform::win32
