@@ -23,7 +23,9 @@ out=$1
   echo "prefix=$WINEPREFIX"
   echo "wine=$WINE"
   echo "wineserver=$WINESERVER"
-} >"$out"
+} >"$out.part"
+# Whole or not at all: a reader that sees the file sees every line.
+mv "$out.part" "$out"
 EOF
 
 # Nothing of the session is left: its X server answers no more, openbox has
