@@ -9,6 +9,7 @@
 #include "app/terminal_progress.h"
 #include "app/usage.h"
 #include "app/window_entry.h"
+#include "platform/console_text.h"
 #include "platform/terminal.h"
 #include "platform/termination.h"
 
@@ -48,7 +49,7 @@ int CQuorlenApp::InitInstance(int argc, char** argv) {
     return 0;
   }
   if (IsOnly(commandLine, {"--version"})) {
-    std::printf("veltrona %s\n", kVeltronaVersion);
+    platform::WriteText(stdout, std::string("veltrona ") + kVeltronaVersion + "\n");
     return 0;
   }
   if (IsOnly(commandLine, {"--list-ports"})) {
@@ -67,7 +68,7 @@ int CQuorlenApp::RunUnattended(const std::string& commandLine) {
   if (parameters.file.size() < kShortestFileName) {
     // No window in unattended mode, and exit code 0 would tell the calling
     // script that the update succeeded.
-    std::fputs("Dateiname zu kurz oder unvollständig!\n", stderr);
+    platform::WriteText(stderr, "Dateiname zu kurz oder unvollständig!\n");
     return kBatchFileNameTooShort;
   }
   // Ctrl+C or a kill stops the update at its next wait; the port is closed
@@ -76,6 +77,6 @@ int CQuorlenApp::RunUnattended(const std::string& commandLine) {
   TerminalProgress terminal(stderr);
   BatchOutcome outcome =
       BatchUpdate(m_debugLog, parameters, platform::StandardErrorIsTerminal() ? &terminal : nullptr);
-  if (outcome.code != kBatchOk) std::fprintf(stderr, "veltrona: %s\n", outcome.cause.c_str());
+  if (outcome.code != kBatchOk) platform::WriteText(stderr, "veltrona: " + outcome.cause + "\n");
   return outcome.code;
 }

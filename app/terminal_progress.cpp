@@ -1,9 +1,12 @@
 #include "app/terminal_progress.h"
 
+#include <string>
+
+#include "platform/console_text.h"
+
 void TerminalProgress::Show(const char* text) {
   // \r and erase-to-end keep it on one line.
-  std::fprintf(out_, "\r%s\033[K", text);
-  std::fflush(out_);
+  platform::WriteText(out_, std::string("\r") + text + "\033[K");
   shown_ = true;
 }
 
@@ -22,6 +25,6 @@ void TerminalProgress::Transferring(int percent) {
 }
 
 void TerminalProgress::Finished() {
-  if (shown_) std::fputs("\n", out_);
+  if (shown_) platform::WriteText(out_, "\n");
   shown_ = false;
 }

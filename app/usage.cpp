@@ -4,6 +4,7 @@
 
 #include "app/reference_tables.h"
 #include "platform/com_ports.h"
+#include "platform/console_text.h"
 
 const char* const kVeltronaVersion = VELTRONA_VERSION;
 
@@ -33,30 +34,32 @@ std::string Wrapped(const std::string& text, std::size_t indent) {
 }  // namespace
 
 void PrintUsage(std::FILE* out) {
-  std::fputs(
+  std::string text =
       "Usage: veltrona                       open the window\n"
       "       veltrona /C:port /B:baud /F:file [/T:seconds]\n"
       "                                      update unattended, outcome as exit code\n"
       "       veltrona --list-ports | --version | --help\n"
       "\n"
-      "Options (either case, one token each, no spaces inside):\n",
-      out);
+      "Options (either case, one token each, no spaces inside):\n";
   for (const OptionRow& row : OptionRows()) {
-    std::string text = RenderLiterals(row.meaning, "", "") + "; default " + row.defaultValue;
-    std::fprintf(out, "  %-8s  %s", row.option, Wrapped(text, 12).c_str());
+    std::string meaning = RenderLiterals(row.meaning, "", "") + "; default " + row.defaultValue;
+    text += platform::FormatText("  %-8s  ", row.option) + Wrapped(meaning, 12);
   }
-  std::fputs("\nExit codes (code, then what the shell sees: the code modulo 256):\n", out);
+  text += "\nExit codes (code, then what the shell sees: the code modulo 256):\n";
   for (const ExitCodeRow& row : ExitCodeRows()) {
-    std::fprintf(out, "  %4d %4d  %s", row.code, ShellStatus(row.code),
-                 Wrapped(RenderLiterals(row.meaning, "", ""), 13).c_str());
+    text += platform::FormatText("  %4d %4d  ", row.code, ShellStatus(row.code)) +
+            Wrapped(RenderLiterals(row.meaning, "", ""), 13);
   }
-  std::fputs("\n", out);
-  std::fputs(platform::ComPortNamingHelp(), out);
+  text += "\n";
+  text += platform::ComPortNamingHelp();
+  platform::WriteText(out, text);
 }
 
 void PrintComPorts(std::FILE* out) {
+  std::string text;
   for (const platform::ComPortInfo& port : platform::ListComPorts()) {
-    std::fprintf(out, "COM%u\t%s%s%s\n", port.number, port.devicePath.c_str(), port.description.empty() ? "" : "\t",
-                 port.description.c_str());
+    text += "COM" + std::to_string(port.number) + "\t" + port.devicePath +
+            (port.description.empty() ? "" : "\t") + port.description + "\n";
   }
+  platform::WriteText(out, text);
 }

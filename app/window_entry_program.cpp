@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/window_entry.h"
+#include "platform/console_text.h"
 #include "platform/program_start.h"
 
 namespace {
@@ -28,7 +29,7 @@ int ShowMainWindow(int&, char** argv, C_Debug_Log&) {
   // The log files stay in this program's folder, not the window's.
   platform::SetEnvironmentDefault("VELTRONA_LOG_DIR", folder);
   int error = platform::ReplaceProcess(window, argv);
-  std::fprintf(stderr, "veltrona: cannot start the window %s (%s); give options for an unattended update (see --help)\n",
-               window.c_str(), std::strerror(error));
+  platform::WriteText(stderr, "veltrona: cannot start the window " + window + " (" + std::strerror(error) +
+                                  "); give options for an unattended update (see --help)\n");
   return kWindowNotStarted;
 }

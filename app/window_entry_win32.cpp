@@ -5,6 +5,7 @@
 #include "app/batch_update.h"
 #include "app/log_start.h"
 #include "app/window_entry.h"
+#include "platform/console_text.h"
 #include "platform/termination.h"
 #include "ui/quorlen_dlg.h"
 #include "ui/win32/win32_face.h"
@@ -21,7 +22,7 @@ int ShowMainWindow(int&, char**, C_Debug_Log& log) {
   // Not 0: a script that started the program without options must not take
   // this for a finished update.
   if (!ui::win32::CanOpenWindows()) {
-    std::fputs(kNoDisplayLine, stderr);
+    platform::WriteText(stderr, kNoDisplayLine);
     return kWindowNotStarted;
   }
   StartApplicationLog(log);
@@ -32,14 +33,14 @@ int ShowMainWindow(int&, char**, C_Debug_Log& log) {
     ui::win32::Win32Face face;
     CQuorlenDlg mainWindow(face, log);
     if (!mainWindow.Create()) {
-      std::fputs("veltrona: the window's dialog resources are missing from this program\n", stderr);
+      platform::WriteText(stderr, "veltrona: the window's dialog resources are missing from this program\n");
       return kWindowNotStarted;
     }
     mainWindow.DoModal();
   }
   // Stopped on request: the same line and status as an unattended run.
   if (const int signal = platform::TerminationRequested()) {
-    std::fprintf(stderr, "veltrona: %s\n", StoppedBySignalText(signal).c_str());
+    platform::WriteText(stderr, "veltrona: " + StoppedBySignalText(signal) + "\n");
     return kBatchStoppedBySignalBase + signal;
   }
   return 0;

@@ -6,6 +6,7 @@
 #include "app/batch_update.h"
 #include "app/log_start.h"
 #include "debuglog/debug_log.h"
+#include "platform/console_text.h"
 #include "platform/termination.h"
 #include "ui/qt/run_main_window.h"
 
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   // Stopped by a signal: the window has closed the port, the log is written;
   // the same line and status as an unattended run.
   if (const int signal = platform::TerminationRequested()) {
-    std::fprintf(stderr, "veltrona: %s\n", StoppedBySignalText(signal).c_str());
+    platform::WriteText(stderr, "veltrona: " + StoppedBySignalText(signal) + "\n");
     return kBatchStoppedBySignalBase + signal;
   }
   return status;

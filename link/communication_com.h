@@ -50,6 +50,9 @@ class CCommunication_COM {
   const std::string& DevicePath() const { return m_strDevicePath; }
   int LastSystemError() const { return m_nLastSystemError; }
   const std::string& LastFailure() const { return m_strLastFailure; }
+  // How many times the last transfer sent a frame again (after a checksum
+  // complaint, an unexpected byte or silence), over all its frames.
+  int ResentFrames() const { return m_nResentFrames; }
 
   BootloaderInfo m_info;
   bool m_bNotValidDevice = false;
@@ -74,4 +77,5 @@ class CCommunication_COM {
   std::string m_strDevicePath;
   int m_nLastSystemError = 0;
   std::string m_strLastFailure;
+  int m_nResentFrames = 0;
 };

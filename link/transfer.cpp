@@ -42,6 +42,7 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
     progress->SetPos(0);
   }
   m_bNotValidDevice = false;
+  m_nResentFrames = 0;
   if (!m_hCom.IsOpen()) {
     Fail(2, log_source::kLinkText, 0, "~COM_UpdateAVR() no connection");
     return -1;
@@ -152,6 +153,7 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
         Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - too many errors");
         return -10;
       }
+      ++m_nResentFrames;
     }
     if (progress) progress->SetPos(Percent(offset, imageSize));
     if (offset >= imageSize) {

@@ -37,17 +37,18 @@ TEST_F(LinkOnSim, TransferOutcomesFollowTheResponses) {
     int expected;
     bool notValidDevice;
     std::size_t framesSent;
+    int resent;
   } cases[] = {
-      {"11,11", kTwoFrames, 0, false, 2},
-      {"22,11", kTwoFrames, 0, false, 3},                        // a checksum complaint resends frame 0
-      {"22,22,22,22", kTwoFrames, -10, false, 4},                // the fourth failure in a row ends it
-      {"22,22,22,11,55,22,22,11", kTwoFrames, 0, false, 8},      // the count starts again for each frame
-      {"11,33", kTwoFrames, 0, true, 2},                         // accepted, but not a valid device
-      {"FE", kTwoFrames, -99, false, 1},                         // not ready: no resend
-      {"55,11,11", kTwoFrames, 0, false, 3},                     // 0x55 is just an unexpected byte
-      {"FF FF 11,11", kTwoFrames, 0, false, 2},                  // 0xFF is read past
-      {"11 11,-,-,-,-", kTwoFrames, -10, false, 5},              // a second byte never answers the next frame
-      {"d100:11,11", "0000", 0, false, 1},                       // an empty payload; a late answer
+      {"11,11", kTwoFrames, 0, false, 2, 0},
+      {"22,11", kTwoFrames, 0, false, 3, 1},                        // a checksum complaint resends frame 0
+      {"22,22,22,22", kTwoFrames, -10, false, 4, 3},                // the fourth failure in a row ends it
+      {"22,22,22,11,55,22,22,11", kTwoFrames, 0, false, 8, 6},      // the count starts again for each frame
+      {"11,33", kTwoFrames, 0, true, 2, 0},                         // accepted, but not a valid device
+      {"FE", kTwoFrames, -99, false, 1, 0},                         // not ready: no resend
+      {"55,11,11", kTwoFrames, 0, false, 3, 1},                     // 0x55 is just an unexpected byte
+      {"FF FF 11,11", kTwoFrames, 0, false, 2, 0},                  // 0xFF is read past
+      {"11 11,-,-,-,-", kTwoFrames, -10, false, 5, 3},              // a second byte never answers the next frame
+      {"d100:11,11", "0000", 0, false, 1, 0},                       // an empty payload; a late answer
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -59,6 +60,7 @@ TEST_F(LinkOnSim, TransferOutcomesFollowTheResponses) {
 
     EXPECT_EQ(Link().COM_UpdateAVR(UpdateFile(c.image), nullptr), c.expected) << Link().LastFailure();
     EXPECT_EQ(Link().m_bNotValidDevice, c.notValidDevice);
+    EXPECT_EQ(Link().ResentFrames(), c.resent);
     EXPECT_FALSE(Link().IsOpen()) << "once sending has begun, every way out closes the port";
     device.WaitUntil([&] { return device.ReceivedFrames().size() >= c.framesSent; }, std::chrono::seconds(5));
     EXPECT_EQ(device.ReceivedFrames().size(), c.framesSent);
