@@ -9,10 +9,7 @@
 #include "platform/clock.h"
 
 C_Debug_Thread::C_Debug_Thread(std::shared_ptr<WorkerControl> control, const MirrorSettings& mirrors)
-    : m_control(std::move(control)), m_listenScope(mirrors.scope) {
-  m_textMirror.nPort = mirrors.textPort;
-  m_dataMirror.nPort = mirrors.dataPort;
-}
+    : m_control(std::move(control)), m_mirrors(mirrors.scope, mirrors.textPort, mirrors.dataPort) {}
 
 C_Debug_Thread* C_Debug_Thread::Start(std::shared_ptr<WorkerControl> control, const MirrorSettings& mirrors,
                                       std::thread& thread) {
@@ -48,7 +45,7 @@ void C_Debug_Thread::Run() {
     std::unique_ptr<DebugEntry> entry;
     {
       std::lock_guard outputLock(m_outputLock);
-      PollMirrors();
+      if (m_mirrors.Poll()) MirrorStateChanged();
       entry = TakeFirstEntry();
       if (entry) {
         WriteEntry(*entry);
@@ -64,7 +61,7 @@ void C_Debug_Thread::Run() {
 
   {
     std::lock_guard outputLock(m_outputLock);
-    CloseMirrors();
+    m_mirrors.CloseAll();
     CloseLogFiles();  // all four outputs are off now: whatever is queued goes
   }
   std::lock_guard queueLock(m_csQueue);
@@ -79,12 +76,7 @@ void C_Debug_Thread::WaitForWork() {
   platform::SocketHandle clients[2] = {platform::kNoSocket, platform::kNoSocket};
   {
     std::lock_guard outputLock(m_outputLock);
-    int index = 0;
-    for (TcpMirror* mirror : {&m_textMirror, &m_dataMirror}) {
-      if (mirror->nState == 1) listeners[index] = mirror->sockListen;
-      if (mirror->nState == 2) clients[index] = mirror->sockClient;
-      ++index;
-    }
+    m_mirrors.WatchedSockets(listeners, clients);
   }
   // A socket switched off meanwhile only ends the wait early: the next pass
   // looks at the mirrors again under the lock.
@@ -101,20 +93,20 @@ void C_Debug_Thread::WriteEntry(const DebugEntry& entry) {
     return;
   }
   const bool textFile = m_bTextFile.load(std::memory_order_relaxed);
-  const bool textMirror = m_textMirror.bOn.load(std::memory_order_relaxed);
+  const bool textMirror = m_mirrors.IsOn(LogMirrors::kText);
   if (entry.bText && (textFile || textMirror)) {
     FormatTextLine(entry, m_rendering);
     if (textFile) m_fileText.Write(m_rendering);
-    if (textMirror && m_textMirror.nState == 2) SendToMirror(m_textMirror, m_rendering);
+    if (textMirror) m_mirrors.Send(LogMirrors::kText, m_rendering);
   }
   const bool dataFile = m_bDataFile.load(std::memory_order_relaxed);
-  const bool dataMirror = m_dataMirror.bOn.load(std::memory_order_relaxed);
+  const bool dataMirror = m_mirrors.IsOn(LogMirrors::kData);
   if (entry.bData && (dataFile || dataMirror)) {
     FormatDataBlock(entry, m_nDataFormat.load(std::memory_order_relaxed), m_rendering);
     if (dataFile) m_fileData.Write(m_rendering);
-    if (dataMirror && m_dataMirror.nState == 2) {
+    if (dataMirror && m_mirrors.State(LogMirrors::kData) == LogMirrors::kConnected) {
       m_rendering.push_back('\n');  // the network copy ends its last line
-      SendToMirror(m_dataMirror, m_rendering);
+      m_mirrors.Send(LogMirrors::kData, m_rendering);
     }
   }
 }
@@ -129,4 +121,28 @@ bool C_Debug_Thread::WaitUntilWritten(std::chrono::milliseconds timeout) {
   m_control->wake.Notify();
   std::unique_lock queueLock(m_csQueue);
   return m_passFinished.wait_for(queueLock, timeout, [&] { return m_nWriteRequestsDone >= request; });
+}
+
+int C_Debug_Thread::EnableMirrors(bool textSocket, bool dataSocket) {
+  {
+    std::lock_guard outputLock(m_outputLock);
+    m_mirrors.CloseAll();
+    DiscardQueueIfAllOff();  // as every switch that leaves all four outputs off
+    m_mirrors.Enable(textSocket, dataSocket);
+    MirrorStateChanged();
+  }
+  // The worker waits on the old sockets; let it look at the new ones.
+  m_control->wake.Notify();
+  return 0;
+}
+
+bool C_Debug_Thread::WaitForMirrorState(bool textMirror, int state, std::chrono::milliseconds timeout) {
+  const LogMirrors::Kind kind = textMirror ? LogMirrors::kText : LogMirrors::kData;
+  std::unique_lock outputLock(m_outputLock);
+  return m_mirrorStateChanged.wait_for(outputLock, timeout, [&] { return m_mirrors.State(kind) == state; });
+}
+
+std::uint16_t C_Debug_Thread::MirrorPort(bool textMirror) {
+  std::lock_guard outputLock(m_outputLock);
+  return m_mirrors.Port(textMirror ? LogMirrors::kText : LogMirrors::kData);
 }

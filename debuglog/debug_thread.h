@@ -12,6 +12,7 @@
 
 #include "debuglog/debug_entry.h"
 #include "debuglog/log_file.h"
+#include "debuglog/log_mirrors.h"
 #include "debuglog/mirror_settings.h"
 #include "debuglog/worker_control.h"
 #include "platform/socket.h"
@@ -70,14 +71,6 @@ class C_Debug_Thread {
   std::uint16_t MirrorPort(bool textMirror);
 
  private:
-  struct TcpMirror {
-    std::atomic<bool> bOn{false};  // switched on
-    std::uint16_t nPort = 0;
-    platform::SocketHandle sockListen = platform::kNoSocket;
-    platform::SocketHandle sockClient = platform::kNoSocket;
-    int nState = 0;  // 0 idle, 1 listening, 2 connected
-  };
-
   C_Debug_Thread(std::shared_ptr<WorkerControl> control, const MirrorSettings& mirrors);
   ~C_Debug_Thread() = default;
 
@@ -93,22 +86,13 @@ class C_Debug_Thread {
   void WaitForWork();
   void WriteEntry(const DebugEntry& entry);
   void DiscardQueueIfAllOff();
+  // After the mirrors may have changed state: wakes WaitForMirrorState.
+  void MirrorStateChanged() { m_mirrorStateChanged.notify_all(); }
 
   // Log files (log_files.cpp).
   void CloseLogFiles();
   void WriteExceptionRecord(const std::string& text);
   std::string LogFilePath(const char* name) const;
-
-  // Mirrors (log_mirrors.cpp).
-  int StartTextListener() { return StartListener(m_textMirror); }
-  int StartDataListener() { return StartListener(m_dataMirror); }
-  int StartListener(TcpMirror& mirror);
-  void PollMirrors();
-  void PollMirror(TcpMirror& mirror);
-  void CloseMirrors();
-  void CloseMirror(TcpMirror& mirror);
-  void SetMirrorState(TcpMirror& mirror, int state);
-  void SendToMirror(TcpMirror& mirror, const std::string& rendering);
 
   const std::shared_ptr<WorkerControl> m_control;
 
@@ -122,11 +106,8 @@ class C_Debug_Thread {
   std::string m_strDirectory = "/";
   LogFile m_fileText;
   LogFile m_fileData;
-  platform::ListenScope m_listenScope;
-  TcpMirror m_textMirror;
-  TcpMirror m_dataMirror;
+  LogMirrors m_mirrors;
   std::string m_rendering;  // reused by the worker for each entry
-  std::string m_networkCopy;
 
   std::mutex m_csQueue;
   std::condition_variable m_passFinished;  // with m_csQueue

@@ -14,7 +14,7 @@ bool C_Debug_Thread::WouldAccept(int level) const {
   if (level < kLowestLevel || level > kHighestLevel) return false;
   // Plain flag tests: with every output off (the normal case) nothing else runs.
   if (!m_bTextFile.load(std::memory_order_relaxed) && !m_bDataFile.load(std::memory_order_relaxed) &&
-      !m_textMirror.bOn.load(std::memory_order_relaxed) && !m_dataMirror.bOn.load(std::memory_order_relaxed)) {
+      !m_mirrors.IsOn(LogMirrors::kText) && !m_mirrors.IsOn(LogMirrors::kData)) {
     return false;
   }
   return level <= m_nMaxLevel.load(std::memory_order_relaxed);
@@ -104,7 +104,7 @@ int C_Debug_Thread::GetQueueCount() {
 }
 
 void C_Debug_Thread::DiscardQueueIfAllOff() {
-  if (m_bTextFile || m_bDataFile || m_textMirror.bOn || m_dataMirror.bOn) return;
+  if (m_bTextFile || m_bDataFile || m_mirrors.IsOn(LogMirrors::kText) || m_mirrors.IsOn(LogMirrors::kData)) return;
   // One entry per hold of the lock, freed outside it, so the worker taking
   // entries meanwhile never meets a half-discarded queue.
   for (;;) {
@@ -121,6 +121,6 @@ void C_Debug_Thread::DiscardQueueIfAllOff() {
 void C_Debug_Thread::GetOutputs(bool& textFile, bool& dataFile, bool& textSocket, bool& dataSocket) const {
   textFile = m_bTextFile;
   dataFile = m_bDataFile;
-  textSocket = m_textMirror.bOn;
-  dataSocket = m_dataMirror.bOn;
+  textSocket = m_mirrors.IsOn(LogMirrors::kText);
+  dataSocket = m_mirrors.IsOn(LogMirrors::kData);
 }
