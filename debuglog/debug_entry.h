@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 // Local time of an entry, field by field as the platform's wall clock gives
 // it. Only hour, minute, second and milliseconds are ever printed.
@@ -32,7 +33,13 @@ struct DebugEntry {
   bool bText = false;
   bool bData = false;
   int nSource = 0;
+  // Which of several devices the entry belongs to ("COM3"); empty when one
+  // device runs, and the line then reads as it always has.
+  char szTag[16] = {};
 };
+
+// Copies `tag` into the entry, cut to what fits.
+void SetEntryTag(DebugEntry& entry, std::string_view tag);
 
 // An hour above 23, a minute or second above 59: the entry cannot have come
 // from the clock and is not written anywhere.

@@ -57,12 +57,12 @@ void C_Debug_Log::SetDataFormat(int mode) {
   m_pThread->SetDataFormat(mode);
 }
 
-void C_Debug_Log::LogText(int level, const char* text, int source) {
-  if (m_pThread != nullptr) m_pThread->LogText(level, text, source);
+void C_Debug_Log::LogText(int level, const char* text, int source, std::string_view tag) {
+  if (m_pThread != nullptr) m_pThread->LogText(level, text, source, tag);
 }
 
-void C_Debug_Log::LogData(int level, const unsigned char* data, int length, int source) {
-  if (m_pThread != nullptr) m_pThread->LogData(level, data, length, source);
+void C_Debug_Log::LogData(int level, const unsigned char* data, int length, int source, std::string_view tag) {
+  if (m_pThread != nullptr) m_pThread->LogData(level, data, length, source, tag);
 }
 
 bool C_Debug_Log::WouldAccept(int level) const { return m_pThread != nullptr && m_pThread->WouldAccept(level); }

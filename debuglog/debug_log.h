@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 class C_Debug_Thread;
@@ -23,9 +24,14 @@ class C_Debug_Log {
 
   int SetMaxLevel(int level);
   void SetDataFormat(int mode);
-  void LogText(int level, const char* text, int source);
-  void LogText(int level, const std::string& text, int source) { LogText(level, text.c_str(), source); }
-  void LogData(int level, const unsigned char* data, int length, int source);
+  // `tag` names the device an entry belongs to when several run at once
+  // ("COM3"); the line shows it after the source. Without one the line
+  // reads as it always has.
+  void LogText(int level, const char* text, int source, std::string_view tag = {});
+  void LogText(int level, const std::string& text, int source, std::string_view tag = {}) {
+    LogText(level, text.c_str(), source, tag);
+  }
+  void LogData(int level, const unsigned char* data, int length, int source, std::string_view tag = {});
   int EnableOutputs(bool textFile, bool dataFile, bool textSocket, bool dataSocket);
   int GetOutputs(bool& textFile, bool& dataFile, bool& textSocket, bool& dataSocket);
   int SetDirectory(const std::string& path);

@@ -38,8 +38,8 @@ class C_Debug_Thread {
                                std::thread& thread);
 
   // The worker's half of accepting an entry, and the append.
-  void LogText(int level, const char* text, int source);
-  void LogData(int level, const unsigned char* data, int length, int source);
+  void LogText(int level, const char* text, int source, std::string_view tag);
+  void LogData(int level, const unsigned char* data, int length, int source, std::string_view tag);
   bool WouldAccept(int level) const;
 
   void SetMaxLevel(int level) { m_nMaxLevel.store(level, std::memory_order_relaxed); }

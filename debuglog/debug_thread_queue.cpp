@@ -1,5 +1,6 @@
 // Accepting entries on the caller's thread, and the queue between the
 // callers and the worker.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -20,7 +21,13 @@ bool C_Debug_Thread::WouldAccept(int level) const {
   return level <= m_nMaxLevel.load(std::memory_order_relaxed);
 }
 
-void C_Debug_Thread::LogText(int level, const char* text, int source) {
+void SetEntryTag(DebugEntry& entry, std::string_view tag) {
+  const std::size_t length = std::min(tag.size(), sizeof entry.szTag - 1);
+  std::memcpy(entry.szTag, tag.data(), length);
+  entry.szTag[length] = '\0';
+}
+
+void C_Debug_Thread::LogText(int level, const char* text, int source, std::string_view tag) {
   if (!WouldAccept(level)) return;
   if (text == nullptr) text = "";
   // Logging never fails towards the caller: without memory the entry is dropped.
@@ -34,10 +41,11 @@ void C_Debug_Thread::LogText(int level, const char* text, int source) {
   entry->nLevel = level;
   entry->nSource = source;
   entry->bText = true;
+  SetEntryTag(*entry, tag);
   Append(std::move(entry));
 }
 
-void C_Debug_Thread::LogData(int level, const unsigned char* data, int length, int source) {
+void C_Debug_Thread::LogData(int level, const unsigned char* data, int length, int source, std::string_view tag) {
   if (data == nullptr || length < 1) return;
   if (!WouldAccept(level)) return;
   std::unique_ptr<DebugEntry> entry(new (std::nothrow) DebugEntry);
@@ -50,6 +58,7 @@ void C_Debug_Thread::LogData(int level, const unsigned char* data, int length, i
   entry->nSource = source;
   entry->nLength = length;
   entry->bData = true;
+  SetEntryTag(*entry, tag);
   Append(std::move(entry));
 }
 

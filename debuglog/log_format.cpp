@@ -15,6 +15,7 @@ void AppendTimeLevelSource(const DebugEntry& entry, std::string& out) {
                              entry.stTime.wMinute, entry.stTime.wSecond, entry.stTime.wMilliseconds, entry.nLevel,
                              entry.nSource);
   out.append(prefix, static_cast<std::size_t>(length));
+  if (entry.szTag[0] != '\0') out.append(entry.szTag).append(" | ");
 }
 
 // Renders each byte into `width` characters by `render` and a space, with a

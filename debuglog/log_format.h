@@ -7,10 +7,12 @@
 // How the log renders its entries. The files keep single line feeds; the
 // network copies get carriage return and line feed.
 
-// "07:05:09,045 | L:4 | S:009 | abc\n"
+// "07:05:09,045 | L:4 | S:009 | abc\n", or with a tag
+// "07:05:09,045 | L:4 | S:030 | COM3 | abc\n"
 void FormatTextLine(const DebugEntry& entry, std::string& out);
 
-// "\n07:05:09,045 | L:3 | S:032 | Length:5\n" followed by the bytes rendered
+// "\n07:05:09,045 | L:3 | S:032 | Length:5\n" (the tag, if any, before
+// "Length") followed by the bytes rendered
 // in `dataFormat` (0 raw, 1 hexadecimal, 2 decimal).
 void FormatDataBlock(const DebugEntry& entry, int dataFormat, std::string& out);
 

@@ -37,7 +37,7 @@ void CCommunication_COM::LogLine(int level, int source, const char* format, ...)
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  m_log.LogText(level, text, source);
+  m_log.LogText(level, text, source, m_strLogTag);
 }
 
 void CCommunication_COM::Fail(int level, int source, int systemError, const char* format, ...) {
@@ -48,11 +48,11 @@ void CCommunication_COM::Fail(int level, int source, int systemError, const char
   va_end(args);
   m_nLastSystemError = systemError;
   m_strLastFailure = text;
-  m_log.LogText(level, text, source);
+  m_log.LogText(level, text, source, m_strLogTag);
 }
 
 void CCommunication_COM::LogBytes(int level, const std::uint8_t* data, int length, int source) {
-  m_log.LogData(level, data, length, source);
+  m_log.LogData(level, data, length, source, m_strLogTag);
 }
 
 int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int byteSize, unsigned stopBits) {

@@ -54,6 +54,10 @@ class CCommunication_COM {
   // complaint, an unexpected byte or silence), over all its frames.
   int ResentFrames() const { return m_nResentFrames; }
 
+  // Names this link's device in its log lines ("COM3") when several links
+  // log at once; empty (the default) leaves the lines as they are.
+  void SetLogTag(std::string tag) { m_strLogTag = std::move(tag); }
+
   BootloaderInfo m_info;
   bool m_bNotValidDevice = false;
 
@@ -78,4 +82,5 @@ class CCommunication_COM {
   int m_nLastSystemError = 0;
   std::string m_strLastFailure;
   int m_nResentFrames = 0;
+  std::string m_strLogTag;
 };

@@ -54,6 +54,24 @@ TEST(LogFormat, TextLinePadsTimeAndSourceAndEndsWithLineFeed) {
   EXPECT_EQ(line, "07:05:09,045 | L:2 | S:130 | COM_Open(3)\n");
 }
 
+TEST(LogFormat, ATaggedEntryNamesItsDeviceAfterTheSource) {
+  DebugEntry text = TextEntry("COM_Open(COM3, 115200)", 4, 30);
+  SetEntryTag(text, "COM3");
+  std::string out;
+  FormatTextLine(text, out);
+  EXPECT_EQ(out, "07:05:09,045 | L:4 | S:030 | COM3 | COM_Open(COM3, 115200)\n");
+
+  DebugEntry data = DataEntry({7});
+  SetEntryTag(data, "COM64");
+  FormatDataBlock(data, 2, out);
+  EXPECT_EQ(out, "\n23:59:00,999 | L:3 | S:032 | COM64 | Length:1\n007 ");
+
+  // A tag longer than the entry holds is cut, never written past its end.
+  SetEntryTag(text, "a tag of thirty-two characters..");
+  FormatTextLine(text, out);
+  EXPECT_EQ(out, "07:05:09,045 | L:4 | S:030 | a tag of thirty | COM_Open(COM3, 115200)\n");
+}
+
 struct ValuesCase {
   const char* name;
   std::vector<unsigned char> bytes;

@@ -155,9 +155,14 @@ TEST_F(FrontEnd, EntriesFromSeveralThreadsKeepEachThreadsOrder) {
   constexpr int kThreads = 4;
   constexpr int kEntries = 2000;
   std::vector<std::thread> threads;
+  // Each thread names itself as the ports of a fixture do; its lines
+  // carry its own name, never another's.
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < kEntries; ++i) log->LogText(1, ("T" + std::to_string(t) + " " + std::to_string(i)).c_str(), t);
+      const std::string tag = "COM" + std::to_string(t);
+      for (int i = 0; i < kEntries; ++i) {
+        log->LogText(1, ("T" + std::to_string(t) + " " + std::to_string(i)).c_str(), t, tag);
+      }
     });
   }
   for (auto& thread : threads) thread.join();
@@ -169,6 +174,7 @@ TEST_F(FrontEnd, EntriesFromSeveralThreadsKeepEachThreadsOrder) {
     const std::size_t at = text.find(" | T");
     if (at == std::string::npos || std::sscanf(text.c_str() + at, " | T%d %d", &thread, &index) != 2) continue;
     ASSERT_TRUE(thread >= 0 && thread < kThreads) << text;
+    ASSERT_NE(text.find(" | COM" + std::to_string(thread) + " | T"), std::string::npos) << text;
     ASSERT_EQ(index, next[thread]) << "thread " << thread;
     ++next[thread];
   }
