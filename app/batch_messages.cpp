@@ -20,14 +20,19 @@ std::string SystemText(int error) { return platform::SystemErrorText(error); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
+// What the user typed for an option, or the number it stands for when the
+// value came from elsewhere (a default, a port list).
+std::string AsGiven(const std::string& typed, int number) { return typed.empty() ? std::to_string(number) : typed; }
+
 }  // namespace
 
 std::string PortFailureText(const BatchParameters& parameters, const CCommunication_COM& link, int openResult) {
   if (openResult == -1) {
-    return "port number " + std::to_string(parameters.port) + " is not one of 1 to 64 (give /C:3 for COM3)";
+    return "port number " + AsGiven(parameters.portText, parameters.port) + " is not one of 1 to 64 (give /C:3 for COM3)";
   }
   if (openResult <= -2 && openResult >= -5) {
-    return "baud rate " + std::to_string(parameters.baud) + " is not supported; use one of " + BaudRateList();
+    return "baud rate " + AsGiven(parameters.baudText, parameters.baud) + " is not supported; use one of " +
+           BaudRateList();
   }
   if (!link.IsOpen() && link.DevicePath().empty()) {
     return "COM" + std::to_string(parameters.port) + " has no device: map it with a link named com" +

@@ -32,22 +32,40 @@ int LeadingInteger(const std::string& value) {
   return static_cast<int>(number);
 }
 
-BatchParameters ParseCommandLine(const std::string& text) {
-  BatchParameters parameters;
+std::vector<std::string> CommandLineTokens(const std::string& text) {
+  std::vector<std::string> tokens;
   std::size_t position = 0;
   while (position < text.size()) {
     std::size_t start = text.find_first_not_of(' ', position);
     if (start == std::string::npos) break;
     std::size_t end = text.find(' ', start);
     if (end == std::string::npos) end = text.size();
-    const std::string token = text.substr(start, end - start);
+    tokens.push_back(text.substr(start, end - start));
     position = end;
+  }
+  return tokens;
+}
 
+BatchParameters ParseCommandLine(const std::string& text) {
+  BatchParameters parameters;
+  const std::vector<std::string> tokens = CommandLineTokens(text);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    if (token == kReportOption) {
+      parameters.reportPath = i + 1 < tokens.size() ? tokens[++i] : std::string();
+      continue;
+    }
     if (token.size() < 3 || token[0] != '/' || token[2] != ':') continue;
     const std::string value = token.substr(3);
     switch (std::toupper(static_cast<unsigned char>(token[1]))) {
-      case 'B': parameters.baud = LeadingInteger(value); break;
-      case 'C': parameters.port = LeadingInteger(value); break;
+      case 'B':
+        parameters.baud = LeadingInteger(value);
+        parameters.baudText = value;
+        break;
+      case 'C':
+        parameters.port = LeadingInteger(value);
+        parameters.portText = value;
+        break;
       case 'F': parameters.file = value; break;
       case 'T': parameters.timeout = LeadingInteger(value); break;
       default: break;

@@ -76,7 +76,7 @@ TEST(EndToEnd, EveryExitCodeMeansWhatItSays) {
       // over half a second at 110.
       {"600 baud, answered at the line's pace", {.paceBaud = 600}, kGoodUpdate, {"/B:600"}, 0, ""},
       {"110 baud, answered at the line's pace", {.paceBaud = 110}, kGoodUpdate, {"/B:110"}, 0, ""},
-      {"refused port number", {}, kGoodUpdate, {"/C:COM7"}, -1, "port number 0"},
+      {"refused port number", {}, kGoodUpdate, {"/C:COM7"}, -1, "port number COM7 is not one of 1 to 64"},
       {"no answer in the waiting time", {.silentHandshake = true}, kGoodUpdate, {"/T:1"}, -2,
        "no answer from the bootloader"},
       {"one-byte file", {}, "0", {}, -3, "holds 1 bytes"},
