@@ -33,7 +33,15 @@ platform::Clock::time_point HandshakeDeadline(int timeoutSeconds) {
   return platform::Clock::now() + HandshakeWaitingTime(timeoutSeconds);
 }
 
-// Opens, measures, decodes and checks the whole update file.
+// A termination request: the port closes as the link object goes.
+BatchOutcome StoppedOutcome(BatchObserver& watch) {
+  watch.Finished();
+  const int signal = platform::TerminationRequested();
+  return {kBatchStoppedBySignalBase + signal, StoppedBySignalText(signal)};
+}
+
+}  // namespace
+
 BatchOutcome CheckUpdateFile(const BatchParameters& parameters) {
   UpdateImage image;
   const UpdateFileLoad load = LoadUpdateFile(parameters.file, image);
@@ -50,15 +58,6 @@ BatchOutcome CheckUpdateFile(const BatchParameters& parameters) {
     default: return {kBatchOtherFailure, FileReadFailedText(parameters, load.systemError)};
   }
 }
-
-// A termination request: the port closes as the link object goes.
-BatchOutcome StoppedOutcome(BatchObserver& watch) {
-  watch.Finished();
-  const int signal = platform::TerminationRequested();
-  return {kBatchStoppedBySignalBase + signal, StoppedBySignalText(signal)};
-}
-
-}  // namespace
 
 std::chrono::seconds HandshakeWaitingTime(int timeoutSeconds) {
   return std::chrono::seconds(
@@ -80,11 +79,12 @@ int MapTransferResult(int transferResult, bool notValidDevice) {
   }
 }
 
-BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, BatchObserver* observer) {
-  BatchObserver silent;
-  BatchObserver& watch = observer ? *observer : silent;
-  CCommunication_COM link(log);
+namespace {
 
+// The steps of one update on `link`; `identity` receives the bootloader's
+// answer once the handshake has succeeded.
+BatchOutcome UpdateSteps(CCommunication_COM& link, const BatchParameters& parameters, BatchObserver& watch,
+                         std::optional<BootloaderInfo>& identity) {
   if (int openResult = link.COM_Open(parameters.port, parameters.baud, 0, 8, 0); openResult != 0) {
     return {kBatchPortFailed, PortFailureText(parameters, link, openResult)};
   }
@@ -112,6 +112,7 @@ BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, Ba
       return {kBatchNoHandshake, NoHandshakeText(parameters, link)};
     }
   }
+  identity = link.m_info;
 
   {
     // Only opened and measured here; the transfer reads it itself.
@@ -132,4 +133,26 @@ BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, Ba
   watch.Finished();
   int code = MapTransferResult(transferResult, link.m_bNotValidDevice);
   return {code, code == kBatchOk ? std::string() : TransferFailureText(code, parameters, link)};
+}
+
+}  // namespace
+
+BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, BatchObserver* observer,
+                         const std::string& logTag) {
+  BatchObserver silent;
+  BatchObserver& watch = observer ? *observer : silent;
+  const auto started = std::chrono::system_clock::now();
+  std::optional<BootloaderInfo> identity;
+  BatchOutcome outcome;
+  {
+    CCommunication_COM link(log);
+    link.SetLogTag(logTag);
+    outcome = UpdateSteps(link, parameters, watch, identity);
+    outcome.devicePath = link.DevicePath();
+    outcome.resentFrames = link.ResentFrames();
+  }  // the port is closed and released before the run counts as ended
+  outcome.bootloader = identity;
+  outcome.started = started;
+  outcome.ended = std::chrono::system_clock::now();
+  return outcome;
 }
