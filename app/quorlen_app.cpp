@@ -3,19 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/batch_update.h"
 #include "app/command_line.h"
+#include "app/file_check_command.h"
 #include "app/log_start.h"
-#include "app/terminal_progress.h"
+#include "app/unattended_update.h"
 #include "app/usage.h"
 #include "app/window_entry.h"
 #include "platform/console_text.h"
-#include "platform/terminal.h"
 #include "platform/termination.h"
 
 namespace {
-
-constexpr std::size_t kShortestFileName = 8;
 
 bool IsOnly(const std::string& commandLine, std::initializer_list<const char*> words) {
   for (const char* word : words) {
@@ -56,6 +53,9 @@ int CQuorlenApp::InitInstance(int argc, char** argv) {
     PrintComPorts(stdout);
     return 0;
   }
+  if (const std::vector<std::string> tokens = CommandLineTokens(commandLine); tokens.front() == kCheckOption) {
+    return RunFileCheck(tokens);
+  }
   return RunUnattended(commandLine);
 }
 
@@ -64,19 +64,5 @@ int CQuorlenApp::RunWindow(int argc, char** argv) {
 }
 
 int CQuorlenApp::RunUnattended(const std::string& commandLine) {
-  const BatchParameters parameters = ParseCommandLine(commandLine);
-  if (parameters.file.size() < kShortestFileName) {
-    // No window in unattended mode, and exit code 0 would tell the calling
-    // script that the update succeeded.
-    platform::WriteText(stderr, "Dateiname zu kurz oder unvollständig!\n");
-    return kBatchFileNameTooShort;
-  }
-  // Ctrl+C or a kill stops the update at its next wait; the port is closed
-  // and released and the log drained before the process ends.
-  platform::CatchTerminationRequests();
-  TerminalProgress terminal(stderr);
-  BatchOutcome outcome =
-      BatchUpdate(m_debugLog, parameters, platform::StandardErrorIsTerminal() ? &terminal : nullptr);
-  if (outcome.code != kBatchOk) platform::WriteText(stderr, "veltrona: " + outcome.cause + "\n");
-  return outcome.code;
+  return RunUnattendedUpdate(m_debugLog, commandLine);
 }

@@ -9,7 +9,7 @@ const ExitCodeRow kExitCodes[] = {
     {1, "Empty command line, but the window could not be started (no display could be opened, or the window "
         "is not installed); give options for the unattended mode"},
     {-1, "Opening or configuring the serial port failed (absent, held by another program, no permission, refused "
-         "number or baud rate), or the port vanished during the handshake"},
+         "number, port list or baud rate), or the port vanished during the handshake"},
     {-2, "No answer from the bootloader before the waiting time ran out"},
     {-3, "The update file is shorter than 2 bytes (checked before the first request to the bootloader)"},
     {-4, "Opening the update file or reading its length failed (checked before the first request to the "
@@ -23,6 +23,9 @@ const ExitCodeRow kExitCodes[] = {
     {-10, "Any other failure of the transfer (for example the port vanished)"},
     {-11, "The update file path is missing or shorter than 8 characters (\"Dateiname zu kurz oder "
           "unvollständig!\" on standard error)"},
+    {-12, "Several ports: at least one device was not updated (standard error names each failed port and its "
+          "cause); or `--report`: a record could not be written (also when the report file cannot be opened, before "
+          "any port is touched)"},
     {-99, "The bootloader reported that it is not ready"},
     {129, "Stopped by SIGHUP (the terminal went away); the port was closed and released, the log drained"},
     {130, "Stopped by SIGINT (Ctrl+C); the port was closed and released, the log drained"},
@@ -42,12 +45,16 @@ std::span<const OptionRow> OptionRows() {
   // refuses.
   static const std::string baudMeaning = "baud rate: " + BaudRateList();
   static const OptionRow options[] = {
-      {"/C:n", "serial port number, COMn (see the port map)", "1"},
+      {"/C:n", "serial port number, COMn (see the port map); a list such as 3,4,7-10 updates the devices on all "
+               "these ports at once",
+       "1"},
       {"/B:n", baudMeaning.c_str(), "38400"},
       {"/F:path", "update file (.enc), at least 8 characters, no spaces in the path", "none"},
       {"/T:n",
        "seconds to wait for the bootloader after power-on; 0 or above 300 means 300, a negative value one attempt",
        "0 (300 s)"},
+      {"--report FILE", "append a record of every device to FILE, one line of JSON each (see the device records)",
+       "none"},
   };
   return options;
 }

@@ -1,5 +1,6 @@
 #include "app/usage.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/reference_tables.h"
@@ -36,14 +37,18 @@ std::string Wrapped(const std::string& text, std::size_t indent) {
 void PrintUsage(std::FILE* out) {
   std::string text =
       "Usage: veltrona                       open the window\n"
-      "       veltrona /C:port /B:baud /F:file [/T:seconds]\n"
+      "       veltrona /C:port /B:baud /F:file [/T:seconds] [--report FILE]\n"
       "                                      update unattended, outcome as exit code\n"
+      "       veltrona /C:3,4,7-10 ...        update the devices on several ports at once\n"
+      "       veltrona --check FILE           check an update file without a device\n"
       "       veltrona --list-ports | --version | --help\n"
       "\n"
       "Options (either case, one token each, no spaces inside):\n";
+  std::size_t width = 0;
+  for (const OptionRow& row : OptionRows()) width = std::max(width, std::string(row.option).size());
   for (const OptionRow& row : OptionRows()) {
     std::string meaning = RenderLiterals(row.meaning, "", "") + "; default " + row.defaultValue;
-    text += platform::FormatText("  %-8s  ", row.option) + Wrapped(meaning, 12);
+    text += platform::FormatText("  %-*s  ", static_cast<int>(width), row.option) + Wrapped(meaning, width + 4);
   }
   text += "\nExit codes (code, then what the shell sees: the code modulo 256):\n";
   for (const ExitCodeRow& row : ExitCodeRows()) {

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,25 @@ TEST(CommandLine, ParsesOptionsLikeTheDeviceToolAlwaysHas) {
     EXPECT_EQ(p.baud, c.baud);
     EXPECT_EQ(p.file, c.file);
     EXPECT_EQ(p.timeout, c.timeout);
+  }
+}
+
+TEST(CommandLine, ReportTakesTheTokenAfterItAsItsFile) {
+  const struct {
+    const char* text;
+    std::optional<std::string> report;
+    int port;
+  } cases[] = {
+      {"/C:3 --report line4.jsonl /F:fw.enc", "line4.jsonl", 3},
+      {"--report /C:3", "/C:3", 1},  // the token after it is the file, whatever it looks like
+      {"/C:3 --report", "", 3},      // no file: the run refuses to start
+      {"/C:3 --report=r.jsonl", std::nullopt, 3},  // another token, skipped as always
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    BatchParameters p = ParseCommandLine(c.text);
+    EXPECT_EQ(p.reportPath, c.report);
+    EXPECT_EQ(p.port, c.port);
   }
 }
 
