@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "run_veltrona.h"
+#include "update_file_cases.h"
 #include "tests/support/simulated_device.h"
 #include "tests/support/update_file.h"
 
@@ -135,19 +136,7 @@ TEST(EndToEnd, PortsThatCannotBeOpened) {
 }
 
 TEST(EndToEnd, FileProblemsAreFoundBeforeTheOperatorPowerCyclesTheDevice) {
-  const struct {
-    const char* name;
-    const char* updateText;  // nullptr: no file at all
-    int exitCode;
-    const char* causeContains;
-  } rows[] = {
-      {"missing", nullptr, -4, NoSuchFileText()},
-      {"one byte", "0", -3, "holds 1 bytes"},
-      {"odd size", "0001AAB", -6, "its size is odd (7 bytes)"},
-      {"bad frame", "0001AA0003AABB", -6, "format error (length 3) in the frame at image offset 3"},
-      {"no hexadecimal digit", "0001AZ", -6, "no hexadecimal digit at file offset 5"},
-  };
-  for (const auto& row : rows) {
+  for (const RefusedUpdateFile& row : RefusedUpdateFiles()) {
     SCOPED_TRACE(row.name);
     test_support::SimulatedDevice device;
     ASSERT_TRUE(device.Ready());

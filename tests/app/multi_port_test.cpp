@@ -1,0 +1,426 @@
+// The built veltrona against a fixture of simulated bootloaders, several
+// ports in one command: what each device gets, what the operator reads,
+// the exit code, the record of every device, stop signals, and --check.
+// With VELTRONA_COMMAND naming a Windows build it runs that build under
+// Wine; the cases Wine cannot show skip themselves.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_veltrona.h"
+#include "tests/support/simulated_device.h"
+#include "tests/support/simulated_fixture.h"
+#include "tests/support/update_file.h"
+#include "tests/support/wine_paths.h"
+#include "update_file_cases.h"
+
+namespace {
+
+using test_support::SimulatedFixture;
+
+int ShellStatus(int code) { return code & 0xFF; }
+
+// Four frames, so a device can vanish in the middle of the transfer.
+constexpr const char* kUpdateText = "0003AABBCC0002DDEE0001110004A1B2C3D4";
+const test_support::Bytes kImage = {0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x00, 0x02, 0xDD, 0xEE,
+                                    0x00, 0x01, 0x11, 0x00, 0x04, 0xA1, 0xB2, 0xC3, 0xD4};
+// Its SHA-256, as sha256sum gives it.
+constexpr const char* kUpdateSha256 = "ef7bcfc8e74d7c2e6a243d54e2b5fb891b5f1ccf7fdce37b51a2e9c16c70fbc9";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A path of the test as the program under test is given it.
+std::string AsGiven(const std::string& path) { return RunsWindowsBuild() ? test_support::OnDriveZ(path) : path; }
+
+// What a record says for the device behind port `port` of the fixture.
+std::string DeviceInRecord(const SimulatedFixture& fixture, int port) {
+  if (RunsWindowsBuild()) return "\\\\\\\\.\\\\COM" + std::to_string(port);  // \\.\COMn, escaped
+  return fixture.PortMap().LinkPath(port);
+}
+
+// The record's times, checked for their form and replaced by "T".
+std::string WithoutTimes(const std::string& record) {
+  static const std::regex time("\"(started|ended)\":\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z\"");
+  return std::regex_replace(record, time, "\"$1\":\"T\"");
+}
+
+// Milliseconds from a record's "started" to its "ended".
+long long RecordMilliseconds(const std::string& record) {
+  static const std::regex times("\"started\":\"[^\"]*T(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})Z\","
+                                "\"ended\":\"[^\"]*T(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})Z\"");
+  std::smatch m;
+  if (!std::regex_search(record, m, times)) return -1;
+  const auto at = [&](int first) {
+    return ((std::stoll(m[first]) * 60 + std::stoll(m[first + 1])) * 60 + std::stoll(m[first + 2])) * 1000 +
+           std::stoll(m[first + 3]);
+  };
+  return at(5) - at(1);
+}
+
+// The records of a report by port.
+std::map<int, std::string> RecordsByPort(const std::string& report) {
+  std::map<int, std::string> records;
+  for (const std::string& line : Lines(report)) {
+    int port = -1;
+    if (std::sscanf(line.c_str(), "{\"port\":%d,", &port) != 1 || line.back() != '}') {
+      ADD_FAILURE() << "not a whole record: " << line;
+      continue;
+    }
+    EXPECT_EQ(records.count(port), 0u) << "COM" << port << " recorded twice";
+    records[port] = line;
+  }
+  return records;
+}
+
+struct ExpectedRecord {
+  int result;
+  std::string message;
+  bool identified;  // the bootloader answered
+};
+
+std::string RecordText(const SimulatedFixture& fixture, int port, const std::string& file, const ExpectedRecord& r) {
+  return "{\"port\":" + std::to_string(port) + ",\"device\":\"" + DeviceInRecord(fixture, port) +
+         "\",\"adapter\":null,\"file\":\"" + AsGiven(file) + "\",\"file_sha256\":\"" + kUpdateSha256 +
+         "\",\"file_bytes\":36,\"frames\":4,\"result\":" + std::to_string(r.result) + ",\"message\":\"" + r.message +
+         "\",\"bootloader_version\":" + (r.identified ? "\"1.00\"" : "null") +
+         ",\"device_name\":" + (r.identified ? "\"Ardel\"" : "null") +
+         ",\"started\":\"T\",\"ended\":\"T\",\"resent_frames\":0}";
+}
+
+// Environment for one run, put back afterwards.
+class ScopedEnvironment {
+ public:
+  void Set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        setenv(it->first, it->second->c_str(), 1);
+      } else {
+        unsetenv(it->first);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+void LogInto(ScopedEnvironment& environment, const std::string& folder) {
+  environment.Set("VELTRONA_DEBUG", "1");
+  environment.Set("VELTRONA_LOG_DIR", folder);
+  environment.Set("VELTRONA_LOG_TEXT_PORT", "0");  // any free port: 23 and 24 may be taken
+  environment.Set("VELTRONA_LOG_DATA_PORT", "0");
+}
+
+class Fixture : public ::testing::Test {
+ protected:
+  std::string WriteUpdate(const SimulatedFixture& fixture) {
+    return test_support::WriteTextFile(fixture.PortMap().Folder() + "/update.enc", kUpdateText);
+  }
+  std::vector<std::string> Arguments(const SimulatedFixture& fixture, const std::string& file, const char* seconds) {
+    return {"/C:" + fixture.PortList(), "/B:115200", "/F:" + file, std::string("/T:") + seconds};
+  }
+};
+
+
+TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
+  // COM11-15 healthy, COM16 silent, COM17 vanishes after two frames,
+  // COM18's bootloader is not ready.
+  std::vector<sim::SimOptions> devices(5);
+  devices.push_back({.silentHandshake = true});
+  devices.push_back({.vanishAfterFrames = 2});
+  devices.push_back({.responseScript = "FE"});
+  SimulatedFixture fixture(devices);
+  ASSERT_TRUE(fixture.Ready());
+  const std::string file = WriteUpdate(fixture);
+  const std::string report = fixture.PortMap().Folder() + "/line4.jsonl";
+  std::vector<std::string> arguments = Arguments(fixture, file, "3");
+  arguments.insert(arguments.end(), {"--report", AsGiven(report)});
+
+  const VeltronaRun run = RunVeltrona(arguments);
+  EXPECT_EQ(run.status, ShellStatus(-12)) << run.standardError;
+
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(fixture.Sim(i).AcceptedImage(), kImage) << "COM" << fixture.Port(i);
+    EXPECT_EQ(fixture.Sim(i).TimingViolations(), std::vector<std::string>{}) << "the pauses the bootloader needs";
+  }
+  const std::vector<std::string> lines = Lines(run.standardError);
+  ASSERT_EQ(lines.size(), 4u) << "one line per failed port and the summary:\n" << run.standardError;
+  EXPECT_EQ(lines[0].rfind("veltrona: COM16: no answer from the bootloader on COM16", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("veltrona: COM17: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "veltrona: COM18: the bootloader reported that it is not ready");
+  EXPECT_EQ(lines[3], "veltrona: 5 of 8 devices updated, 3 failed (COM16, COM17, COM18)");
+
+  const std::map<int, std::string> records = RecordsByPort(test_support::ReadTextFile(report));
+  ASSERT_EQ(records.size(), 8u);
+  for (int port = 11; port <= 15; ++port) {
+    EXPECT_EQ(WithoutTimes(records.at(port)), RecordText(fixture, port, file, {0, "", true}));
+    // The silent device held its port for the whole waiting time; the
+    // healthy ones never waited for it.
+    EXPECT_LT(RecordMilliseconds(records.at(port)), 2000) << records.at(port);
+  }
+  EXPECT_GE(RecordMilliseconds(records.at(16)), 3000) << records.at(16);
+  // The message is the line on standard error, without the port's prefix.
+  EXPECT_EQ(WithoutTimes(records.at(16)),
+            RecordText(fixture, 16, file, {-2, lines[0].substr(std::string("veltrona: COM16: ").size()), false}));
+  std::smatch vanished;
+  ASSERT_TRUE(std::regex_search(records.at(17), vanished, std::regex("\"result\":(-\\d+),")));
+  EXPECT_NE(vanished[1], "0");
+  EXPECT_EQ(WithoutTimes(records.at(17)),
+            RecordText(fixture, 17, file,
+                       {std::stoi(vanished[1]), lines[1].substr(std::string("veltrona: COM17: ").size()), true}));
+  EXPECT_EQ(WithoutTimes(records.at(18)),
+            RecordText(fixture, 18, file, {-99, "the bootloader reported that it is not ready", true}));
+}
+
+TEST_F(Fixture, EveryDeviceUpdatedGivesZero) {
+  SimulatedFixture fixture(std::vector<sim::SimOptions>(8));
+  ASSERT_TRUE(fixture.Ready());
+  const std::string file = WriteUpdate(fixture);
+  const VeltronaRun run = RunVeltrona(Arguments(fixture, file, "10"));
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(run.standardError, "veltrona: 8 of 8 devices updated\n");
+  for (std::size_t i = 0; i < fixture.Size(); ++i) EXPECT_EQ(fixture.Sim(i).AcceptedImage(), kImage) << i;
+}
+
+TEST_F(Fixture, AStopSignalClosesAndReleasesEveryPort) {
+  if (RunsWindowsBuild()) GTEST_SKIP() << "a Windows program is stopped by console events, not by POSIX signals";
+  const struct {
+    int signal;
+    int status;
+  } rows[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.status);
+    // Four wait for the bootloader, four are in the middle of a transfer.
+    std::vector<sim::SimOptions> devices(4, sim::SimOptions{.silentHandshake = true});
+    devices.resize(8, sim::SimOptions{.responseScript = "-,-,-,-"});
+    SimulatedFixture fixture(devices);
+    ASSERT_TRUE(fixture.Ready());
+    const std::string folder = fixture.PortMap().Folder();
+    const std::string file = WriteUpdate(fixture);
+    ScopedEnvironment environment;
+    LogInto(environment, folder);
+    std::vector<std::string> arguments = Arguments(fixture, file, "60");
+    arguments.insert(arguments.end(), {"--report", folder + "/r.jsonl"});
+    std::chrono::steady_clock::time_point signalled{};
+    const VeltronaRun run = RunVeltrona(arguments, {.whileRunning = [&](pid_t pid) {
+                                                      fixture.WaitForAll([](sim::BootloaderSim& sim) {
+                                                        return sim.Confirmed() ? !sim.ReceivedFrames().empty()
+                                                                               : sim.HandshakeRequestsSeen() >= 2;
+                                                      });
+                                                      signalled = std::chrono::steady_clock::now();
+                                                      kill(pid, row.signal);
+                                                    }});
+    const auto exited = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.status, row.status) << run.standardError;
+    EXPECT_LT(exited - signalled, std::chrono::seconds(2)) << "every port stopped at its next wait";
+    EXPECT_NE(Lines(run.standardError).back().find("stopped by SIG"), std::string::npos) << run.standardError;
+    for (std::size_t i = 0; i < fixture.Size(); ++i) {
+      SCOPED_TRACE(fixture.Port(i));
+      EXPECT_TRUE(fixture.Sim(i).WaitUntil([&] { return fixture.Sim(i).ToolCloses() >= 1; }, std::chrono::seconds(5)));
+      // Another program can take the port at once.
+      int other = open(fixture.Sim(i).SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      EXPECT_GE(other, 0);
+      EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "still locked";
+      close(other);
+    }
+    // The log was drained on the way out: each transfer's last words.
+    const std::string log = test_support::ReadTextFile(folder + "/debug_log.txt");
+    for (int port = 15; port <= 18; ++port) {
+      EXPECT_NE(log.find("| COM" + std::to_string(port) + " | ~COM_UpdateAVR() - stopped on request\n"),
+                std::string::npos)
+          << "COM" << port;
+    }
+    // Every device has its record, saying it was stopped.
+    const std::map<int, std::string> records = RecordsByPort(test_support::ReadTextFile(folder + "/r.jsonl"));
+    EXPECT_EQ(records.size(), 8u);
+    for (const auto& [port, record] : records) {
+      EXPECT_NE(record.find("\"result\":" + std::to_string(row.status) + ","), std::string::npos) << record;
+    }
+  }
+}
+
+TEST_F(Fixture, TwoRunsAppendingToOneReportKeepEveryLineWhole) {
+  if (RunsWindowsBuild()) GTEST_SKIP() << "two runs at once share the Wine prefix's port links";
+  SimulatedFixture fixture(std::vector<sim::SimOptions>(8));
+  ASSERT_TRUE(fixture.Ready());
+  const std::string file = WriteUpdate(fixture);
+  const std::string report = fixture.PortMap().Folder() + "/shared.jsonl";
+  VeltronaRun first, second;
+  std::thread other([&] { second = RunVeltrona({"/C:15-18", "/B:115200", "/F:" + file, "--report", report}); });
+  first = RunVeltrona({"/C:11-14", "/B:115200", "/F:" + file, "--report", report});
+  other.join();
+  EXPECT_EQ(first.status, 0) << first.standardError;
+  EXPECT_EQ(second.status, 0) << second.standardError;
+  const std::map<int, std::string> records = RecordsByPort(test_support::ReadTextFile(report));
+  ASSERT_EQ(records.size(), 8u);
+  for (const auto& [port, record] : records) {
+    EXPECT_EQ(WithoutTimes(record), RecordText(fixture, port, file, {0, "", true}));
+  }
+}
+
+TEST_F(Fixture, AReportThatCannotBeOpenedStopsTheRunBeforeAnyPortIsTouched) {
+  SimulatedFixture fixture(std::vector<sim::SimOptions>(2));
+  ASSERT_TRUE(fixture.Ready());
+  const std::string folder = fixture.PortMap().Folder();
+  const std::string file = WriteUpdate(fixture);
+  const struct {
+    const char* name;
+    std::string report;
+    std::string ports;
+  } rows[] = {
+      {"no such folder, two ports", folder + "/none/r.jsonl", fixture.PortList()},
+      {"a folder, one port", folder, std::to_string(fixture.Port(0))},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const VeltronaRun run =
+        RunVeltrona({"/C:" + row.ports, "/B:115200", "/F:" + file, "--report", AsGiven(row.report)});
+    EXPECT_EQ(run.status, ShellStatus(-12)) << run.standardError;
+    EXPECT_EQ(Lines(run.standardError).size(), 1u) << run.standardError;
+    EXPECT_EQ(run.standardError.rfind("veltrona: cannot open the report '" + AsGiven(row.report) + "' for appending: ", 0),
+              0u)
+        << run.standardError;
+  }
+  for (std::size_t i = 0; i < fixture.Size(); ++i) EXPECT_EQ(fixture.Sim(i).ToolOpens(), 0) << "port touched";
+}
+
+TEST_F(Fixture, ARecordThatCannotBeWrittenIsOneLineAndMinusTwelve) {
+  if (RunsWindowsBuild()) GTEST_SKIP() << "/dev/full is Linux's";
+  SimulatedFixture fixture(std::vector<sim::SimOptions>(2));
+  ASSERT_TRUE(fixture.Ready());
+  const std::string file = WriteUpdate(fixture);
+  const VeltronaRun run = RunVeltrona({"/C:" + fixture.PortList(), "/B:115200", "/F:" + file, "--report", "/dev/full"});
+  EXPECT_EQ(run.status, ShellStatus(-12)) << run.standardError;
+  EXPECT_EQ(run.standardError,
+            "veltrona: the report '/dev/full' lacks the records of COM11, COM12: No space left on device\n"
+            "veltrona: 2 of 2 devices updated\n");
+  for (std::size_t i = 0; i < fixture.Size(); ++i) EXPECT_EQ(fixture.Sim(i).AcceptedImage(), kImage);
+}
+
+TEST_F(Fixture, OnePortWithAReportKeepsItsOwnExitCodeAndOutput) {
+  const struct {
+    const char* name;
+    sim::SimOptions device;
+    int exitCode;
+    const char* standardError;  // the start of it
+    bool identified;
+  } rows[] = {
+      {"updated", {}, 0, "", true},
+      {"silent", {.silentHandshake = true}, -2, "veltrona: no answer from the bootloader on COM11", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SimulatedFixture fixture({row.device});
+    ASSERT_TRUE(fixture.Ready());
+    const std::string file = WriteUpdate(fixture);
+    const std::string report = fixture.PortMap().Folder() + "/r.jsonl";
+    const VeltronaRun run = RunVeltrona({"/C:11", "/B:115200", "/F:" + file, "/T:1", "--report", AsGiven(report)});
+    EXPECT_EQ(run.status, ShellStatus(row.exitCode)) << run.standardError;
+    EXPECT_EQ(run.standardError.rfind(row.standardError, 0), 0u) << run.standardError;
+    const std::string message =
+        row.exitCode == 0 ? "" : run.standardError.substr(std::string("veltrona: ").size(), run.standardError.size() - 11);
+    EXPECT_EQ(WithoutTimes(test_support::ReadTextFile(report)),
+              RecordText(fixture, 11, file, {row.exitCode, message, row.identified}) + "\n");
+  }
+}
+
+TEST_F(Fixture, TheLogNamesThePortOfEveryLine) {
+  SimulatedFixture fixture(std::vector<sim::SimOptions>(2));
+  ASSERT_TRUE(fixture.Ready());
+  const std::string folder = fixture.PortMap().Folder();
+  const std::string file = WriteUpdate(fixture);
+  VeltronaRun run;
+  {
+    ScopedEnvironment environment;
+    LogInto(environment, folder);
+    run = RunVeltrona(Arguments(fixture, file, "10"));
+  }
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  const std::string text = test_support::ReadTextFile(folder + "/debug_log.txt");
+  int lines[2] = {};
+  for (const std::string& line : Lines(text)) {
+    if (line.empty()) continue;
+    const bool first = line.find(" | COM11 | ") != std::string::npos;
+    const bool second = line.find(" | COM12 | ") != std::string::npos;
+    EXPECT_TRUE(first != second) << "one port per line: " << line;
+    ++lines[second ? 1 : 0];
+  }
+  EXPECT_GT(lines[0], 5);
+  EXPECT_GT(lines[1], 5);
+  EXPECT_NE(text.find("| L:4 | S:030 | COM12 | ~COM_UpdateAVR() - done\n"), std::string::npos) << text;
+  const std::string bytes = test_support::ReadTextFile(folder + "/debug_log.bin");
+  EXPECT_NE(bytes.find("| L:4 | S:031 | COM11 | Length:5\n000 003 170 187 204 "), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("| L:4 | S:031 | COM12 | Length:5\n000 003 170 187 204 "), std::string::npos) << bytes;
+}
+
+TEST_F(Fixture, RefusedValuesAreNamedAsTyped) {
+  const struct {
+    const char* option;
+    const char* message;
+  } rows[] = {
+      {"/B:abc", "veltrona: baud rate abc is not supported; use one of 110, "},
+      {"/C:99999999999", "veltrona: port number 99999999999 is not one of 1 to 64 (give /C:3 for COM3)\n"},
+      {"/C:3,x", "veltrona: 'x' in the port list 3,x is not a port number from 1 to 64 or a range of them"},
+      {"/C:10-3", "veltrona: the range 10-3 in the port list 10-3 runs backwards; give it as 3-10\n"},
+      {"/C:3-5,4", "veltrona: COM4 is named twice in the port list 3-5,4\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.option);
+    const VeltronaRun run = RunVeltrona({"/C:3", row.option, "/F:update.enc"});
+    EXPECT_EQ(run.status, ShellStatus(-1));
+    EXPECT_EQ(run.standardError.rfind(row.message, 0), 0u) << run.standardError;
+  }
+}
+
+TEST(FileCheck, GivesTheUnattendedUpdatesVerdictWithoutADevice) {
+  for (const RefusedUpdateFile& row : RefusedUpdateFiles()) {
+    SCOPED_TRACE(row.name);
+    test_support::SimulatedDevice device;
+    ASSERT_TRUE(device.Ready());
+    const std::string file = row.updateText
+                                 ? test_support::WriteTextFile(device.PortMap().Folder() + "/update.enc", row.updateText)
+                                 : device.PortMap().Folder() + "/none.enc";
+    const VeltronaRun check = RunVeltrona({"--check", AsGiven(file)});
+    const VeltronaRun update = RunVeltrona({"/C:" + std::to_string(device.PortNumber()), "/B:115200", "/F:" + file});
+    EXPECT_EQ(check.status, ShellStatus(row.exitCode)) << check.standardError;
+    EXPECT_EQ(check.standardError, update.standardError) << "the same line as the update";
+    EXPECT_NE(check.standardError.find(row.causeContains), std::string::npos) << check.standardError;
+    EXPECT_EQ(check.standardOutput, "");
+  }
+
+  test_support::TempDir dir;
+  const std::string good = test_support::WriteTextFile(dir.File("update.enc"), kUpdateText);
+  const VeltronaRun check = RunVeltrona({"--check", AsGiven(good)});
+  EXPECT_EQ(check.status, 0) << check.standardError;
+  EXPECT_EQ(check.standardOutput, AsGiven(good) + ": a valid update\n"
+                                                  "frames:      4\n"
+                                                  "image bytes: 18\n"
+                                                  "file bytes:  36\n"
+                                                  "SHA-256:     " + kUpdateSha256 + "\n");
+  EXPECT_EQ(check.standardError, "");
+}
+
+}  // namespace
