@@ -62,17 +62,17 @@ std::string WithoutTimes(const std::string& record) {
   return std::regex_replace(record, time, "\"$1\":\"T\"");
 }
 
+// A record's "started" or "ended" as milliseconds of its day (UTC).
+long long RecordTime(const std::string& record, const std::string& field) {
+  const std::regex time("\"" + field + "\":\"[^\"]*T(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})Z\"");
+  std::smatch m;
+  if (!std::regex_search(record, m, time)) return -1;
+  return ((std::stoll(m[1]) * 60 + std::stoll(m[2])) * 60 + std::stoll(m[3])) * 1000 + std::stoll(m[4]);
+}
+
 // Milliseconds from a record's "started" to its "ended".
 long long RecordMilliseconds(const std::string& record) {
-  static const std::regex times("\"started\":\"[^\"]*T(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})Z\","
-                                "\"ended\":\"[^\"]*T(\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d{3})Z\"");
-  std::smatch m;
-  if (!std::regex_search(record, m, times)) return -1;
-  const auto at = [&](int first) {
-    return ((std::stoll(m[first]) * 60 + std::stoll(m[first + 1])) * 60 + std::stoll(m[first + 2])) * 1000 +
-           std::stoll(m[first + 3]);
-  };
-  return at(5) - at(1);
+  return RecordTime(record, "ended") - RecordTime(record, "started");
 }
 
 // The records of a report by port.
@@ -146,12 +146,11 @@ class Fixture : public ::testing::Test {
 
 
 TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
-  // COM11-15 healthy, COM16 silent, COM17 vanishes after two frames,
-  // COM18's bootloader is not ready.
-  std::vector<sim::SimOptions> devices(5);
-  devices.push_back({.silentHandshake = true});
-  devices.push_back({.vanishAfterFrames = 2});
-  devices.push_back({.responseScript = "FE"});
+  // COM11 is silent, COM12 vanishes after two frames, COM13's bootloader is
+  // not ready; COM14-18 are healthy.
+  std::vector<sim::SimOptions> devices = {
+      {.silentHandshake = true}, {.vanishAfterFrames = 2}, {.responseScript = "FE"}};
+  devices.resize(8);
   SimulatedFixture fixture(devices);
   ASSERT_TRUE(fixture.Ready());
   const std::string file = WriteUpdate(fixture);
@@ -162,37 +161,38 @@ TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
   const VeltronaRun run = RunVeltrona(arguments);
   EXPECT_EQ(run.status, ShellStatus(-12)) << run.standardError;
 
-  for (std::size_t i = 0; i < 5; ++i) {
+  for (std::size_t i = 3; i < 8; ++i) {
     EXPECT_EQ(fixture.Sim(i).AcceptedImage(), kImage) << "COM" << fixture.Port(i);
     EXPECT_EQ(fixture.Sim(i).TimingViolations(), std::vector<std::string>{}) << "the pauses the bootloader needs";
   }
   const std::vector<std::string> lines = Lines(run.standardError);
   ASSERT_EQ(lines.size(), 4u) << "one line per failed port and the summary:\n" << run.standardError;
-  EXPECT_EQ(lines[0].rfind("veltrona: COM16: no answer from the bootloader on COM16", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("veltrona: COM17: ", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "veltrona: COM18: the bootloader reported that it is not ready");
-  EXPECT_EQ(lines[3], "veltrona: 5 of 8 devices updated, 3 failed (COM16, COM17, COM18)");
+  EXPECT_EQ(lines[0].rfind("veltrona: COM11: no answer from the bootloader on COM11", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("veltrona: COM12: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "veltrona: COM13: the bootloader reported that it is not ready");
+  EXPECT_EQ(lines[3], "veltrona: 5 of 8 devices updated, 3 failed (COM11, COM12, COM13)");
 
   const std::map<int, std::string> records = RecordsByPort(test_support::ReadTextFile(report));
   ASSERT_EQ(records.size(), 8u);
-  for (int port = 11; port <= 15; ++port) {
-    EXPECT_EQ(WithoutTimes(records.at(port)), RecordText(fixture, port, file, {0, "", true}));
-    // The silent device held its port for the whole waiting time; the
-    // healthy ones never waited for it.
-    EXPECT_LT(RecordMilliseconds(records.at(port)), 2000) << records.at(port);
-  }
-  EXPECT_GE(RecordMilliseconds(records.at(16)), 3000) << records.at(16);
   // The message is the line on standard error, without the port's prefix.
-  EXPECT_EQ(WithoutTimes(records.at(16)),
-            RecordText(fixture, 16, file, {-2, lines[0].substr(std::string("veltrona: COM16: ").size()), false}));
+  const auto message = [&](std::size_t line) { return lines[line].substr(std::string("veltrona: COM11: ").size()); };
+  EXPECT_EQ(WithoutTimes(records.at(11)), RecordText(fixture, 11, file, {-2, message(0), false}));
   std::smatch vanished;
-  ASSERT_TRUE(std::regex_search(records.at(17), vanished, std::regex("\"result\":(-\\d+),")));
-  EXPECT_NE(vanished[1], "0");
-  EXPECT_EQ(WithoutTimes(records.at(17)),
-            RecordText(fixture, 17, file,
-                       {std::stoi(vanished[1]), lines[1].substr(std::string("veltrona: COM17: ").size()), true}));
-  EXPECT_EQ(WithoutTimes(records.at(18)),
-            RecordText(fixture, 18, file, {-99, "the bootloader reported that it is not ready", true}));
+  ASSERT_TRUE(std::regex_search(records.at(12), vanished, std::regex("\"result\":(-\\d+),")));
+  EXPECT_EQ(WithoutTimes(records.at(12)), RecordText(fixture, 12, file, {std::stoi(vanished[1]), message(1), true}));
+  EXPECT_EQ(WithoutTimes(records.at(13)),
+            RecordText(fixture, 13, file, {-99, "the bootloader reported that it is not ready", true}));
+  for (int port = 14; port <= 18; ++port) {
+    EXPECT_EQ(WithoutTimes(records.at(port)), RecordText(fixture, port, file, {0, "", true}));
+  }
+
+  // All started at once; the silent device held its port for the whole
+  // waiting time while the healthy ones never waited for it.
+  for (const auto& [port, record] : records) {
+    EXPECT_LT(std::abs(RecordTime(record, "started") - RecordTime(records.at(11), "started")), 1000) << record;
+  }
+  EXPECT_GE(RecordMilliseconds(records.at(11)), 3000) << records.at(11);
+  for (int port = 14; port <= 18; ++port) EXPECT_LT(RecordMilliseconds(records.at(port)), 2000) << records.at(port);
 }
 
 TEST_F(Fixture, EveryDeviceUpdatedGivesZero) {
@@ -297,7 +297,7 @@ TEST_F(Fixture, AReportThatCannotBeOpenedStopsTheRunBeforeAnyPortIsTouched) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const VeltronaRun run =
-        RunVeltrona({"/C:" + row.ports, "/B:115200", "/F:" + file, "--report", AsGiven(row.report)});
+        RunVeltrona({"/C:" + row.ports, "/B:115200", "/F:" + file, "/T:3", "--report", AsGiven(row.report)});
     EXPECT_EQ(run.status, ShellStatus(-12)) << run.standardError;
     EXPECT_EQ(Lines(run.standardError).size(), 1u) << run.standardError;
     EXPECT_EQ(run.standardError.rfind("veltrona: cannot open the report '" + AsGiven(row.report) + "' for appending: ", 0),

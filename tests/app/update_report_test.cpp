@@ -62,7 +62,7 @@ TEST(DeviceRecord, TextIsValidJsonWhateverItHolds) {
       // each bad byte becomes U+FFFD rather than breaking the line.
       {"M\xFCller.enc", "\"M\\ufffdller.enc\""},
       {"cut \xE2\x82", "\"cut \\ufffd\\ufffd\""},
-      {"over \xC0\xAF", "\"over \\ufffd\\ufffd\""},
+      {"over \xC0\xAF \xE0\x80\xAF", "\"over \\ufffd\\ufffd \\ufffd\\ufffd\\ufffd\""},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.json;
 }
