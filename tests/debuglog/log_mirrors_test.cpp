@@ -12,6 +12,9 @@
 #endif
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include <memory>
@@ -62,42 +65,53 @@ class Mirrors : public ::testing::Test {
   std::unique_ptr<C_Debug_Log> log;
 };
 
-TEST_F(Mirrors, TextClientGetsCarriageReturnsWhileTheFileKeepsLineFeeds) {
-  log->EnableOutputs(true, false, true, false);
-  LoopbackClient client;
-  Connect(client, kText);
-  log->LogText(4, "one\ntwo", 9);
-  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
-
-  const std::string line = "hh:mm:ss,mmm | L:4 | S:009 | one\r\ntwo\r\n";
-  EXPECT_EQ(Receive(client, line), line);
-  EXPECT_EQ(MaskTimes(ReadWholeFile(dir.File("debug_log.txt"))), "\nhh:mm:ss,mmm | L:4 | S:009 | one\ntwo\n");
-}
-
-TEST_F(Mirrors, DataClientGetsEachBlockBetweenCarriageReturnLineFeeds) {
-  log->EnableOutputs(false, false, false, true);
-  LoopbackClient client;
-  Connect(client, kData);
-  const unsigned char bytes[17] = {0x0A};
-  log->LogData(3, bytes, 17, 32);
-  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
-
-  const std::string block =
-      "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:17\r\n"
-      "0A 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \r\n00 \r\n";
-  EXPECT_EQ(Receive(client, block), block);
-}
-
-TEST_F(Mirrors, RawDataLineFeedsAreConvertedToo) {
-  log->SetDataFormat(0);
-  log->EnableOutputs(false, false, false, true);
-  LoopbackClient client;
-  Connect(client, kData);
-  const unsigned char bytes[] = {'a', '\n', 'b'};
-  log->LogData(3, bytes, 3, 32);
-  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
-  const std::string block = "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:3\r\na\r\nb\r\n";
-  EXPECT_EQ(Receive(client, block), block);
+// What a client of each mirror receives for one entry, and what the file
+// next to it keeps.
+TEST_F(Mirrors, ClientsGetCarriageReturnsWhileTheFilesKeepLineFeeds) {
+  const struct {
+    const char* name;
+    bool mirror;     // the one the client connects to
+    int dataFormat;  // for the data entries
+    bool text;       // a text entry, else a data entry
+    std::vector<unsigned char> bytes;  // of a text entry: its text
+    std::string received;
+    const char* fileName;
+    std::string fileContent;
+  } cases[] = {
+      {"text, a line feed inside", kText, 1, true, {'o', 'n', 'e', '\n', 't', 'w', 'o'},
+       "hh:mm:ss,mmm | L:4 | S:009 | one\r\ntwo\r\n", "debug_log.txt", "\nhh:mm:ss,mmm | L:4 | S:009 | one\ntwo\n"},
+      {"data, 17 bytes in hexadecimal", kData, 1, false, [] {
+         std::vector<unsigned char> bytes(17);
+         bytes[0] = 0x0A;
+         return bytes;
+       }(),
+       "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:17\r\n"
+       "0A 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \r\n00 \r\n",
+       "debug_log.bin",
+       "\n\nhh:mm:ss,mmm | L:3 | S:032 | Length:17\n"
+       "0A 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n00 "},
+      {"raw data, its own line feeds converted", kData, 0, false, {'a', '\n', 'b'},
+       "\r\nhh:mm:ss,mmm | L:3 | S:032 | Length:3\r\na\r\nb\r\n", "debug_log.bin",
+       "\n\nhh:mm:ss,mmm | L:3 | S:032 | Length:3\na\nb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    log->SetDataFormat(c.dataFormat);
+    log->EnableOutputs(c.text, !c.text, c.mirror == kText, c.mirror == kData);
+    LoopbackClient client;
+    Connect(client, c.mirror);
+    if (c.text) {
+      log->LogText(4, std::string(c.bytes.begin(), c.bytes.end()), 9);
+    } else {
+      log->LogData(3, c.bytes.data(), static_cast<int>(c.bytes.size()), 32);
+    }
+    ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
+    EXPECT_EQ(Receive(client, c.received), c.received);
+    log.reset();  // closes the files
+    EXPECT_EQ(MaskTimes(ReadWholeFile(dir.File(c.fileName))), c.fileContent);
+    std::remove(dir.File(c.fileName).c_str());
+  }
 }
 
 TEST_F(Mirrors, ServesOneClientAtATimeAndTheNextAfterItLeaves) {
@@ -106,14 +120,10 @@ TEST_F(Mirrors, ServesOneClientAtATimeAndTheNextAfterItLeaves) {
   LoopbackClient first;
   Connect(first, kText);
 
-  // The port does not listen while the first client is served.
+  // The port does not listen while the first client is served: the
+  // listener was closed before the mirror counted as connected.
   LoopbackClient second;
-  if (second.Connect(port)) {
-    log->LogText(4, "for the first", 9);
-    ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(*log));
-    EXPECT_EQ(second.ReadFor(200), "");
-  }
-  second.Close();
+  EXPECT_FALSE(second.Connect(port));
 
   first.Close();
   ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 1));
@@ -228,21 +238,39 @@ TEST_F(Mirrors, AFloodingClientIsHeldBackAndStillSeenLeaving) {
   ASSERT_TRUE(DebugLogProbe::WaitForMirrorState(*log, kText, 2));
 
   // Sends whenever the connection takes more; only TCP's flow control, that
-  // is a worker that reads nothing, lets it sleep.
+  // is a worker that reads nothing, lets it sleep. It says when that first
+  // happened: the buffers are full.
   std::atomic<bool> stop{false};
   std::atomic<long long> sent{0};
+  std::mutex mutex;
+  std::condition_variable heldBack;
+  bool full = false;
   std::thread flood([&] {
     const std::string chunk(16384, 'z');
     while (!stop) {
       pollfd p{flooder, POLLOUT, 0};
-      if (poll(&p, 1, 10) != 1) continue;
+      if (poll(&p, 1, 10) != 1) {
+        std::lock_guard lock(mutex);
+        full = true;
+        heldBack.notify_all();
+        continue;
+      }
       ssize_t n = send(flooder, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
       if (n > 0) sent += n;
     }
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the buffers fill
+  bool wasHeldBack = false;
+  {
+    std::unique_lock lock(mutex);
+    wasHeldBack = heldBack.wait_for(lock, std::chrono::seconds(10), [&] { return full; });
+  }
+  if (!wasHeldBack) {
+    stop = true;
+    flood.join();
+    FAIL() << "the client was never held back";
+  }
   const double before = ProcessorSeconds();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the measured second, not a wait for anything
   const double used = ProcessorSeconds() - before;
   stop = true;
   flood.join();

@@ -77,15 +77,4 @@ bool LoopbackClient::SeesEndOfStream() {
   }
 }
 
-std::string LoopbackClient::ReadFor(int milliseconds) {
-  std::string received;
-  while (WaitReadable(fd_, milliseconds)) {
-    char buffer[4096];
-    int got = ReceiveSome(fd_, buffer, sizeof buffer);
-    if (got <= 0) break;
-    received.append(buffer, static_cast<std::size_t>(got));
-  }
-  return received;
-}
-
 }  // namespace logtest

@@ -66,8 +66,6 @@ class LoopbackClient {
   std::string ReadExactly(std::size_t count);
   // True when the server ended the connection within 10 s.
   bool SeesEndOfStream();
-  // Bytes that arrive within `milliseconds`; for checking that none do.
-  std::string ReadFor(int milliseconds);
   void Close();
 
  private:
