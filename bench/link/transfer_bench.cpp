@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/process_run.h"
+#include "bench/update_text.h"
 #include "debuglog/debug_log.h"
 #include "link/communication_com.h"
 #include "tests/support/wine_paths.h"
@@ -32,8 +33,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPort = 9;
-constexpr int kFramePayload = 276;
-constexpr int kImageBytes = 64 * 1024;
 
 using Measured = bench::ProcessRun;
 
@@ -104,19 +103,9 @@ int main() {
   setenv("VELTRONA_PORTS", folder.c_str(), 1);
 
   // A 64 KiB image in whole frames of 276 payload bytes.
-  const int frames = kImageBytes / (kFramePayload + 2);
-  std::string text;
-  for (int f = 0; f < frames; ++f) {
-    text += "0114";
-    for (int i = 0; i < kFramePayload; ++i) {
-      static const char digits[] = "0123456789ABCDEF";
-      unsigned byte = static_cast<unsigned>((f * 31 + i * 7) & 0xFF);
-      text += digits[byte >> 4];
-      text += digits[byte & 15];
-    }
-  }
+  const int frames = bench::kFrames;
   const std::string update = (folder / "bench-update.enc").string();
-  std::ofstream(update, std::ios::binary) << text;
+  std::ofstream(update, std::ios::binary) << bench::UpdateText();
   const std::string port = "/C:" + std::to_string(kPort);
 
   const double floorSeconds = frames * 0.011;
@@ -154,7 +143,7 @@ int main() {
       transfer = RunTool(tool, {port, "/B:115200", "/F:" + file, "/T:10"});
     }
     std::printf("whole unattended run of %s: %d frames (%d bytes), exit %d\n", tool.name.c_str(), frames,
-                frames * (kFramePayload + 2), transfer.status);
+                frames * (bench::kFramePayload + 2), transfer.status);
     std::printf("  wall %.3f s, floor %.3f s (frames x 11 ms) + %.3f s handshake pauses\n", transfer.wallSeconds,
                 floorSeconds, handshakeSeconds);
     std::printf("  wall / floor                        = %.3f\n", transfer.wallSeconds / floorSeconds);
