@@ -66,21 +66,16 @@ class Captured {
   std::FILE* file_;
 };
 
-PortView Waiting(int port, int seconds) {
+// A port waiting with `seconds` left, or sending at `percent`.
+PortView Running(int port, PortView::Phase phase, int secondsOrPercent) {
   PortView view;
   view.port = port;
-  view.phase = PortView::Phase::Waiting;
-  view.secondsLeft = seconds;
+  view.phase = phase;
+  (phase == PortView::Phase::Waiting ? view.secondsLeft : view.percent) = secondsOrPercent;
   return view;
 }
-
-PortView Sending(int port, int percent) {
-  PortView view;
-  view.port = port;
-  view.phase = PortView::Phase::Transferring;
-  view.percent = percent;
-  return view;
-}
+PortView Waiting(int port, int seconds) { return Running(port, PortView::Phase::Waiting, seconds); }
+PortView Sending(int port, int percent) { return Running(port, PortView::Phase::Transferring, percent); }
 
 PortView Ended(int port, int code, const char* cause = "") {
   PortView view;
