@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com_ports.h"
+#include "platform/port_adapter.h"
 
 namespace {
 
@@ -62,6 +63,37 @@ TEST_F(PortMapFolder, ListsMappedPortsWhoseDeviceIsPresent) {
   }
   EXPECT_TRUE(found50);
   EXPECT_FALSE(found51) << "a link to a missing device is no port";
+}
+
+}  // namespace
+
+namespace {
+
+// The adapter named in a device record: the by-id link the port map leads
+// through, as udev names it after maker, model and serial number.
+TEST_F(PortMapFolder, TheAdapterIsTheByIdNameTheMapLeadsThrough) {
+  fs::create_directories(folder_ / "serial" / "by-id");
+  const fs::path byId = folder_ / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A12345-if00-port0";
+  fs::create_symlink("/dev/null", byId);
+  fs::create_symlink(byId, folder_ / "com5");                        // straight there
+  fs::create_symlink("serial/by-id/" + byId.filename().string(), folder_ / "com6");  // relative
+  fs::create_symlink(folder_ / "com5", folder_ / "com7");            // through another map entry
+  fs::create_symlink("/dev/null", folder_ / "com8");                 // no adapter named
+
+  const struct {
+    const char* link;
+    const char* adapter;
+  } cases[] = {
+      {"com5", "usb-FTDI_FT232R_USB_UART_A12345-if00-port0"},
+      {"com6", "usb-FTDI_FT232R_USB_UART_A12345-if00-port0"},
+      {"com7", "usb-FTDI_FT232R_USB_UART_A12345-if00-port0"},
+      {"com8", ""},
+      {"com9", ""},  // no such entry
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::SerialAdapterName((folder_ / c.link).string()), c.adapter) << c.link;
+  // An adapter that was unplugged keeps its name: the link is read, not followed to the end.
+  fs::remove(byId);
+  EXPECT_EQ(platform::SerialAdapterName((folder_ / "com5").string()), "usb-FTDI_FT232R_USB_UART_A12345-if00-port0");
 }
 
 }  // namespace
