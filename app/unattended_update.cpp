@@ -36,11 +36,9 @@ class DeviceRecords {
 
   void Write(int port, const BatchOutcome& outcome, const std::string& adapterBefore) {
     if (report_ == nullptr) return;
-    BatchParameters own = parameters_;
-    own.port = port;
     std::string adapter = platform::SerialAdapterName(outcome.devicePath);
     if (adapter.empty()) adapter = adapterBefore;
-    report_->Append(port, DeviceRecordLine(port, own, file_, outcome, adapter));
+    report_->Append(port, DeviceRecordLine(port, parameters_, file_, outcome, adapter));
   }
 
   bool Failed() const { return report_ && report_->HasFailed(); }
