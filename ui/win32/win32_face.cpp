@@ -10,6 +10,7 @@
 #include "platform/termination.h"
 #include "platform/win32/wide_text.h"
 #include "ui/win32/busy_cursor_state.h"
+#include "ui/win32/current_folder_keeper.h"
 #include "ui/win32/dialog_window_win32.h"
 #include "ui/win32/message_loop.h"
 #include "ui/win32/system_dialog_stop.h"
@@ -94,6 +95,7 @@ std::optional<std::string> Win32Face::ChooseUpdateFile(DialogWindow* owner) {
   dialog.lpstrDefExt = L"enc";
   dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   SystemDialogStop stop;
+  CurrentFolderKeeper folder;
   if (!GetOpenFileNameW(&dialog) || platform::TerminationRequested()) return std::nullopt;
   return Narrow(path.c_str());
 }
