@@ -218,6 +218,25 @@ TEST(EndToEnd, ShortFileNameNeedsNoPortAtAll) {
   }
 }
 
+TEST(EndToEnd, AFileNameWithAccentsReachesTheFileAndTheMessageWhole) {
+  test_support::SimulatedDevice device;
+  ASSERT_TRUE(device.Ready());
+  // Letters outside ASCII, some outside the Windows ANSI code page too.
+  const std::string folder = device.PortMap().Folder() + "/Pr\u00fcfstand-\u00e4";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  // A missing one is named in the message as given, in UTF-8. The file is
+  // checked before the first request, so the device is still waiting.
+  const std::string missing = "Pr\u00fcfstand-\u00e4/Fehlt-\u00f6-\u0159.enc";
+  VeltronaRun gone = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + folder + "/Fehlt-\u00f6-\u0159.enc"});
+  EXPECT_EQ(gone.status, ShellStatus(-4)) << gone.standardError;
+  EXPECT_NE(gone.standardError.find(missing), std::string::npos) << gone.standardError;
+
+  const std::string file = test_support::WriteTextFile(folder + "/\u00dcbung-\u00df-\u0159.enc", kGoodUpdate);
+  VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:10"});
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(device.Sim().ReceivedFrames().size(), 2u) << "both frames of the file";
+}
+
 TEST(EndToEnd, ADeviceThatVanishesMidTransfer) {
   auto device = std::make_unique<test_support::SimulatedDevice>(sim::SimOptions{.responseScript = "-"});
   ASSERT_TRUE(device->Ready());
