@@ -14,6 +14,7 @@
 #include "ui/win32/dialog_window_win32.h"
 #include "ui/win32/message_loop.h"
 #include "ui/win32/system_dialog_stop.h"
+#include "ui/win32/visible_desktop.h"
 
 namespace ui::win32 {
 
@@ -107,6 +108,7 @@ void Win32Face::OpenAddress(const std::string& address) {
 void Win32Face::SetBusyCursor(bool busy) { SetBusyCursorState(busy); }
 
 bool CanOpenWindows() {
+  if (!WindowStationIsVisible()) return false;
   HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   if (!probe) return false;
