@@ -335,6 +335,57 @@ TEST(EndToEnd, TerminationSignalsStopAtTheNextWaitAndReleaseThePort) {
   }
 }
 
+TEST(EndToEnd, WindowsLogoffStopsAtTheNextWaitAndReleasesThePort) {
+  if (!RunsWindowsBuild()) GTEST_SKIP() << "the end of a Windows session; Linux has SIGHUP";
+  // What Windows does at logoff and shutdown: every window of the session
+  // is asked and told that the session ends (wineboot does it under Wine).
+  // A program that loads user32.dll gets no console event then.
+  const struct {
+    const char* name;
+    sim::SimOptions device;
+    bool duringTransfer;
+  } rows[] = {
+      {"while waiting for the bootloader", {.silentHandshake = true}, false},
+      {"during the transfer", {.responseScript = "-"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::SimulatedDevice device(row.device);
+    ASSERT_TRUE(device.Ready());
+    const std::string folder = device.PortMap().Folder();
+    std::string file = WriteFile(folder, kGoodUpdate);
+    setenv("VELTRONA_DEBUG", "1", 1);
+    setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
+    setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);
+    setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+    std::chrono::steady_clock::time_point ended{};
+    int sessionEnd = -1;
+    VeltronaRun run = RunVeltrona(
+        {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:60"}, {.whileRunning = [&](pid_t) {
+          device.WaitUntil([&] {
+            return row.duringTransfer ? !device.Sim().ReceivedFrames().empty()
+                                      : device.Sim().HandshakeRequestsSeen() >= 2;
+          });
+          sessionEnd = std::system((WindowsLauncher() + " wineboot --end-session --force >/dev/null 2>&1").c_str());
+          ended = std::chrono::steady_clock::now();
+        }});
+    auto exited = std::chrono::steady_clock::now();
+    for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
+      unsetenv(name);
+    }
+    EXPECT_EQ(sessionEnd, 0) << "wineboot --end-session";
+    EXPECT_EQ(run.status, 129) << run.standardError;
+    EXPECT_NE(run.standardError.find("stopped by SIGHUP"), std::string::npos) << run.standardError;
+    EXPECT_LT(exited - ended, std::chrono::seconds(5)) << "within the time the system allows";
+    EXPECT_TRUE(device.WaitUntil([&] { return device.Sim().ToolCloses() >= 1; })) << "the port was closed";
+    if (row.duringTransfer) {
+      // The log was drained on the way out.
+      std::string log = test_support::ReadTextFile(folder + "/debug_log.txt");
+      EXPECT_NE(log.find("| ~COM_UpdateAVR() - stopped on request\n"), std::string::npos) << log;
+    }
+  }
+}
+
 TEST(EndToEnd, AClosedOutputNeverChangesTheExitCode) {
   test_support::SimulatedDevice device;
   ASSERT_TRUE(device.Ready());
