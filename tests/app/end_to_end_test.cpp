@@ -45,6 +45,25 @@ std::string WriteFile(const std::string& folder, const std::string& text) {
 
 const std::string kGoodUpdate = "0003AABBCC0002DDEE";
 
+// The diagnostic log switched on into `folder` while the object lives, its
+// mirrors on any free port (23 and 24 may be taken).
+class LogInFolder {
+ public:
+  explicit LogInFolder(const std::string& folder) {
+    setenv("VELTRONA_DEBUG", "1", 1);
+    setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
+    setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);
+    setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+  }
+  ~LogInFolder() {
+    for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
+      unsetenv(name);
+    }
+  }
+  LogInFolder(const LogInFolder&) = delete;
+  LogInFolder& operator=(const LogInFolder&) = delete;
+};
+
 void RunRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -255,14 +274,9 @@ TEST(EndToEnd, VeltronaDebugRecordsTheUpdateInTheLogFolder) {
   ASSERT_TRUE(device.Ready());
   const std::string folder = device.PortMap().Folder();
   std::string file = WriteFile(folder, kGoodUpdate);
-  setenv("VELTRONA_DEBUG", "1", 1);
-  setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
-  setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);  // any free port: 23 and 24 may be taken
-  setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+  std::optional<LogInFolder> log(folder);
   VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file});
-  for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
-    unsetenv(name);
-  }
+  log.reset();
   EXPECT_EQ(run.status, 0) << run.standardError;
   std::string content = test_support::ReadTextFile(folder + "/debug_log.txt");
   EXPECT_NE(content.find("| L:4 | S:030 | ~COM_UpdateAVR() - done\n"), std::string::npos) << content;
@@ -304,10 +318,7 @@ TEST(EndToEnd, TerminationSignalsStopAtTheNextWaitAndReleaseThePort) {
     ASSERT_TRUE(device.Ready());
     const std::string folder = device.PortMap().Folder();
     std::string file = WriteFile(folder, kGoodUpdate);
-    setenv("VELTRONA_DEBUG", "1", 1);
-    setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
-    setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);
-    setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+    std::optional<LogInFolder> log(folder);
     std::chrono::steady_clock::time_point signalled{};
     VeltronaRun run = RunVeltrona(
         {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:60"}, {.whileRunning = [&](pid_t pid) {
@@ -319,9 +330,7 @@ TEST(EndToEnd, TerminationSignalsStopAtTheNextWaitAndReleaseThePort) {
           kill(pid, row.signal);
         }});
     auto exited = std::chrono::steady_clock::now();
-    for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
-      unsetenv(name);
-    }
+    log.reset();
     EXPECT_EQ(run.status, row.status) << run.standardError;
     EXPECT_NE(run.standardError.find("stopped by SIG"), std::string::npos) << run.standardError;
     EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << "one line";
@@ -354,10 +363,7 @@ TEST(EndToEnd, WindowsLogoffStopsAtTheNextWaitAndReleasesThePort) {
     ASSERT_TRUE(device.Ready());
     const std::string folder = device.PortMap().Folder();
     std::string file = WriteFile(folder, kGoodUpdate);
-    setenv("VELTRONA_DEBUG", "1", 1);
-    setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
-    setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);
-    setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+    std::optional<LogInFolder> log(folder);
     std::chrono::steady_clock::time_point ended{};
     int sessionEnd = -1;
     VeltronaRun run = RunVeltrona(
@@ -370,9 +376,7 @@ TEST(EndToEnd, WindowsLogoffStopsAtTheNextWaitAndReleasesThePort) {
           ended = std::chrono::steady_clock::now();
         }});
     auto exited = std::chrono::steady_clock::now();
-    for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
-      unsetenv(name);
-    }
+    log.reset();
     EXPECT_EQ(sessionEnd, 0) << "wineboot --end-session";
     EXPECT_EQ(run.status, 129) << run.standardError;
     EXPECT_NE(run.standardError.find("stopped by SIGHUP"), std::string::npos) << run.standardError;
