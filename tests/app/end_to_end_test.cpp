@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "log_in_folder.h"
 #include "run_veltrona.h"
 #include "update_file_cases.h"
 #include "tests/support/simulated_device.h"
@@ -45,25 +46,6 @@ std::string WriteFile(const std::string& folder, const std::string& text) {
 }
 
 const std::string kGoodUpdate = "0003AABBCC0002DDEE";
-
-// The diagnostic log switched on into `folder` while the object lives, its
-// mirrors on any free port (23 and 24 may be taken).
-class LogInFolder {
- public:
-  explicit LogInFolder(const std::string& folder) {
-    setenv("VELTRONA_DEBUG", "1", 1);
-    setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
-    setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);
-    setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
-  }
-  ~LogInFolder() {
-    for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
-      unsetenv(name);
-    }
-  }
-  LogInFolder(const LogInFolder&) = delete;
-  LogInFolder& operator=(const LogInFolder&) = delete;
-};
 
 void RunRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {

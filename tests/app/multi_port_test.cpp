@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "log_in_folder.h"
 #include "run_veltrona.h"
 #include "tests/support/simulated_device.h"
 #include "tests/support/simulated_fixture.h"
@@ -116,35 +117,6 @@ std::string RecordText(const SimulatedFixture& fixture, int port, const std::str
          ",\"started\":\"T\",\"ended\":\"T\",\"resent_frames\":0}";
 }
 
-// Environment for one run, put back afterwards.
-class ScopedEnvironment {
- public:
-  void Set(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        setenv(it->first, it->second->c_str(), 1);
-      } else {
-        unsetenv(it->first);
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
-void LogInto(ScopedEnvironment& environment, const std::string& folder) {
-  environment.Set("VELTRONA_DEBUG", "1");
-  environment.Set("VELTRONA_LOG_DIR", folder);
-  environment.Set("VELTRONA_LOG_TEXT_PORT", "0");  // any free port: 23 and 24 may be taken
-  environment.Set("VELTRONA_LOG_DATA_PORT", "0");
-}
-
 class Fixture : public ::testing::Test {
  protected:
   std::string WriteUpdate(const SimulatedFixture& fixture) {
@@ -238,8 +210,7 @@ TEST_F(Fixture, AStopSignalClosesAndReleasesEveryPort) {
     ASSERT_TRUE(fixture.Ready());
     const std::string folder = fixture.PortMap().Folder();
     const std::string file = WriteUpdate(fixture);
-    ScopedEnvironment environment;
-    LogInto(environment, folder);
+    LogInFolder logged(folder);
     std::vector<std::string> arguments = Arguments(fixture, file, "60");
     arguments.insert(arguments.end(), {"--report", folder + "/r.jsonl"});
     std::chrono::steady_clock::time_point signalled{};
@@ -372,8 +343,7 @@ TEST_F(Fixture, TheLogNamesThePortOfEveryLine) {
   const std::string file = WriteUpdate(fixture);
   VeltronaRun run;
   {
-    ScopedEnvironment environment;
-    LogInto(environment, folder);
+    LogInFolder logged(folder);
     run = RunVeltrona(Arguments(fixture, file, "10"));
   }
   EXPECT_EQ(run.status, 0) << run.standardError;
