@@ -22,8 +22,9 @@ bool C_Debug_Thread::WouldAccept(int level) const {
 }
 
 void SetEntryTag(DebugEntry& entry, std::string_view tag) {
+  // An empty view may hold no pointer at all, which memcpy must not get.
   const std::size_t length = std::min(tag.size(), sizeof entry.szTag - 1);
-  std::memcpy(entry.szTag, tag.data(), length);
+  if (length > 0) std::memcpy(entry.szTag, tag.data(), length);
   entry.szTag[length] = '\0';
 }
 
