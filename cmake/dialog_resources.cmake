@@ -79,6 +79,9 @@ function(control_class_and_style out_class out_style file control where)
   set(style "")
   if(kind STREQUAL "tab")
     set(class "SysTabControl32")
+    # The pages lie on the tab control as its siblings: without clipping,
+    # the tab control paints its frame over them.
+    list(APPEND style WS_CLIPSIBLINGS)
   elseif(kind STREQUAL "dropdown")
     # The template's height is the height of the list that drops down.
     set(class "ComboBox")
@@ -204,6 +207,20 @@ function(dialog_resource out file)
   list(JOIN size ", " size)
   json_required(window "${file}" "${json}" window)
   dialog_style(style exstyle "${file}" "${window}")
+
+  # A window whose tab control has pages as siblings clips them too, as
+  # the tab control does.
+  string(JSON count ERROR_VARIABLE error LENGTH "${json}" controls)
+  if(NOT error AND count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON kind ERROR_VARIABLE error GET "${json}" controls ${i} kind)
+      if(kind STREQUAL "tab")
+        list(APPEND style WS_CLIPSIBLINGS)
+        break()
+      endif()
+    endforeach()
+  endif()
 
   json_required(font "${file}" "${json}" font)
   json_required(face "${file}" "${font}" face)

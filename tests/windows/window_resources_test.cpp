@@ -76,9 +76,11 @@ constexpr DWORD kPageNever = WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_BORDER | WS
 std::vector<DialogFact> Dialogs() {
   return {
       {102, false, {351, 198}, L"Veltrona",
-       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SHELLFONT, kTopLevelNever,
-       WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME, L"MS Shell Dlg",
-       {{1000, L"SysTabControl32", 0, 0, 0, true, false, {7, 7, 337, 184}}}},
+       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SHELLFONT | WS_CLIPSIBLINGS,
+       kTopLevelNever, WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME, L"MS Shell Dlg",
+       // The pages are the tab control's siblings, above it: it must not
+       // paint over them.
+       {{1000, L"SysTabControl32", 0, 0, WS_CLIPSIBLINGS, true, false, {7, 7, 337, 184}}}},
       {104, true, {332, 170}, L"", WS_CHILD | DS_CONTROL | DS_SETFONT, kPageNever, WS_EX_CONTROLPARENT,
        L"MS Sans Serif", kComPage},
       {108, true, {332, 170}, L"", WS_CHILD | DS_CONTROL | DS_SETFONT, kPageNever, WS_EX_CONTROLPARENT,
