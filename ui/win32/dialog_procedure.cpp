@@ -13,6 +13,9 @@ namespace ui::win32 {
 namespace {
 
 constexpr int kProgramIcon = 142;
+// Posted to a window of ours once the dialog manager has scaled it to a new
+// resolution, so the logic sees the window as the system left it.
+constexpr UINT kScaleChangedMessage = WM_APP + 1;
 
 bool IsClass(HWND control, const wchar_t* name) {
   wchar_t found[32] = {};
@@ -143,6 +146,15 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
       SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, TRUE);
       return TRUE;
     case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_icon);
+    case WM_DPICHANGED:
+      // The dialog manager scales a dialog of a per-monitor aware program
+      // itself (size, controls, fonts) once this procedure leaves the
+      // message to it; the logic follows after that.
+      PostMessageW(m_hwnd, kScaleChangedMessage, 0, 0);
+      return FALSE;
+    case kScaleChangedMessage:
+      m_handler.OnScaleChanged();
+      return TRUE;
     default: return FALSE;
   }
 }
