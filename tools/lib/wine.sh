@@ -5,16 +5,21 @@
 # keep a pipe open long after the program ended.
 
 # Exports WINE, WINESERVER, WINEPREFIX (the prefix in the build folder $1),
-# WINEDEBUG and WINEDLLOVERRIDES.
+# WINEDEBUG and WINEDLLOVERRIDES. With VELTRONA_WINE_STOCK=1 the prefix is a
+# stock one (wineprefix-stock), as a user's Wine has it: Wine's own fonts,
+# none of them replaced.
 wine_environment() {
   local build=$1
   WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
   WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
   WINEPREFIX=$(cd "$build" && pwd)/wineprefix
+  wine_is_stock && WINEPREFIX+=-stock
   export WINE WINESERVER WINEPREFIX
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 }
+
+wine_is_stock() { [ "${VELTRONA_WINE_STOCK:-0}" = 1 ]; }
 
 # COM64 of the prefix is the tests' port: a program lists only the ports
 # that Wine's mount manager registered when the server started, from the
@@ -32,7 +37,9 @@ wine_registry_set() {
 }
 
 # Creates the prefix if it is new, registers the tests' port and sets up the
-# fonts so that dialogs have the size they have on Windows. Stops any server
+# fonts: Wine's own (Debian's Wine finds them only in the prefix) and, unless
+# it is a stock prefix, one replacement so that dialogs have the size they
+# have on Windows. Stops any server
 # of the prefix; logs go to $1.
 wine_prepare_prefix() {
   local logs=$1
@@ -48,9 +55,12 @@ wine_prepare_prefix() {
   mkdir -p "${port%/*}"
   wine_registry_set "$logs" system.reg 'HKLM\Software\Wine\Ports' COM64 "$port"
   # Wine's stand-in for the bitmap font "MS Sans Serif" is wider than the
-  # original (dialog base units 7 x 13 instead of Windows' 6 x 13), so a page
-  # in that font outgrows the main window; Tahoma has Windows' metrics.
-  wine_registry_set "$logs" user.reg 'HKCU\Software\Wine\Fonts\Replacements' "MS Sans Serif" Tahoma
+  # original (dialog base units 7 x 13 instead of Windows' 6 x 13), so the
+  # pages, in that font, are wider than the main window's template expects;
+  # Tahoma has Windows' metrics. A stock prefix keeps Wine's stand-in: the
+  # window must fit all the same.
+  wine_is_stock ||
+    wine_registry_set "$logs" user.reg 'HKCU\Software\Wine\Fonts\Replacements' "MS Sans Serif" Tahoma
   # Without Tahoma, "MS Shell Dlg" falls back to a wider font and every
   # dialog grows; Wine finds only the fonts in the prefix's Fonts folder.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
