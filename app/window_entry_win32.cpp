@@ -4,6 +4,7 @@
 #include "app/batch_messages.h"
 #include "app/batch_update.h"
 #include "app/log_start.h"
+#include "app/own_console.h"
 #include "app/window_entry.h"
 #include "platform/console_text.h"
 #include "platform/termination.h"
@@ -19,6 +20,9 @@ const char kNoDisplayLine[] =
 }  // namespace
 
 int ShowMainWindow(int&, char**, C_Debug_Log& log) {
+  // Started from Explorer or the Start menu: no console window beside the
+  // window.
+  LeaveConsoleOfItsOwn();
   // Not 0: a script that started the program without options must not take
   // this for a finished update.
   if (!ui::win32::CanOpenWindows()) {

@@ -402,6 +402,14 @@ TEST_F(WindowResources, ManifestAsksForCommonControls6AndCarriesTheVersion) {
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
   EXPECT_NE(manifest.find("name=\"Veltrona.Veltrona\" version=\"" VELTRONA_VERSION "\""), std::string::npos);
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+  // No console window from Explorer where the system knows how (see the
+  // console's own start-up for older systems).
+  EXPECT_NE(manifest.find(">detached</consoleAllocationPolicy>"), std::string::npos);
+  // The windows scale themselves to each screen instead of being stretched
+  // and blurred by the system. (Wine 8 treats every program as per-monitor
+  // aware, so only the declaration can be checked here.)
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
 }
 
 TEST_F(WindowResources, VersionResourceCarriesTheProgramVersion) {
