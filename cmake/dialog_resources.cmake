@@ -2,7 +2,8 @@
 # templates in res/dialogs/*.json, the same files the Qt window reads:
 #
 #   cmake -DDIALOGS="a.json;b.json" -DOUTPUT=veltrona.rc
-#         [-DICON=142.ico] [-DBITMAP=146.bmp] [-DMANIFEST=x.manifest]
+#         [-DICON=142.ico] [-DBITMAP=146.bmp] [-DLARGER_BITMAPS="146-150.bmp;..."]
+#         [-DMANIFEST=x.manifest]
 #         [-DVERSION=1.1.2.3] -P cmake/dialog_resources.cmake
 #
 # Each template becomes a DIALOGEX resource numbered like the template; the
@@ -325,6 +326,15 @@ function(append_file_resource id type path)
 endfunction()
 append_file_resource(${icon_id} ICON "${ICON}")
 append_file_resource(${bitmap_id} BITMAP "${BITMAP}")
+# The picture for larger scales, NNN-PPP.bmp for bitmap NNN at PPP %, named
+# PICTURENNN_PPP: the window picks the one for the screen's resolution.
+foreach(larger ${LARGER_BITMAPS})
+  get_filename_component(stem "${larger}" NAME_WE)
+  if(NOT stem MATCHES "^([0-9]+)-([0-9]+)$")
+    message(FATAL_ERROR "${larger}: a larger picture is named NNN-PPP.bmp (bitmap, percent)")
+  endif()
+  append_file_resource(PICTURE${CMAKE_MATCH_1}_${CMAKE_MATCH_2} BITMAP "${larger}")
+endforeach()
 append_file_resource(1 RT_MANIFEST "${MANIFEST}")
 if(VERSION)
   version_resource(version "${VERSION}")

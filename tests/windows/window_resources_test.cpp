@@ -379,13 +379,21 @@ TEST_F(WindowResources, IconAndPictureLoadAtTheirSizes) {
   DeleteObject(info.hbmMask);
   DestroyIcon(icon);
 
-  HBITMAP picture = static_cast<HBITMAP>(LoadImageW(self, MAKEINTRESOURCEW(kBitmap), IMAGE_BITMAP, 0, 0, 0));
-  ASSERT_NE(picture, nullptr) << "error " << GetLastError();
-  BITMAP bitmap{};
-  GetObjectW(picture, sizeof(bitmap), &bitmap);
-  EXPECT_EQ(bitmap.bmWidth, 300);
-  EXPECT_EQ(bitmap.bmHeight, 63);
-  DeleteObject(picture);
+  // The picture, and its renderings for 150 % and 200 %.
+  const struct {
+    const wchar_t* name;
+    int width, height;
+  } pictures[] = {{MAKEINTRESOURCEW(kBitmap), 300, 63}, {L"PICTURE146_150", 450, 95}, {L"PICTURE146_200", 600, 126}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.width);
+    HBITMAP picture = static_cast<HBITMAP>(LoadImageW(self, p.name, IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(picture, nullptr) << "error " << GetLastError();
+    BITMAP bitmap{};
+    GetObjectW(picture, sizeof(bitmap), &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, p.width);
+    EXPECT_EQ(bitmap.bmHeight, p.height);
+    DeleteObject(picture);
+  }
 }
 
 std::string ResourceText(const wchar_t* type, int id) {

@@ -36,6 +36,21 @@ wine_registry_set() {
   "$WINESERVER" -w
 }
 
+# Sets the resolution Wine gives its programs to $2 dots per inch (96 is
+# 100 %, 144 is 150 %) unless the prefix has it already; logs go to $1. Wine
+# reads it at its server's start.
+wine_set_dpi() {
+  local logs=$1 dpi=$2 key value
+  value=$(printf 'dword:%08x' "$dpi")
+  for key in 'Control Panel\Desktop' 'Software\Wine\Fonts'; do
+    grep -A40 -F "[${key//\\/\\\\}]" "$WINEPREFIX/user.reg" 2>/dev/null | sed '/^$/q' |
+      grep -qxF "\"LogPixels\"=$value" && continue
+    env -u DISPLAY "$WINE" reg add "HKCU\\$key" /v LogPixels /t REG_DWORD /d "$dpi" /f \
+      >>"$logs/registry.txt" 2>&1 </dev/null
+    "$WINESERVER" -w
+  done
+}
+
 # Creates the prefix if it is new, registers the tests' port and sets up the
 # fonts: Wine's own (Debian's Wine finds them only in the prefix) and, unless
 # it is a stock prefix, one replacement so that dialogs have the size they
@@ -54,6 +69,8 @@ wine_prepare_prefix() {
   port=$(wine_test_port_link)
   mkdir -p "${port%/*}"
   wine_registry_set "$logs" system.reg 'HKLM\Software\Wine\Ports' COM64 "$port"
+  # 100 %, whatever an earlier session set (tools/wine-x-session --dpi).
+  wine_set_dpi "$logs" 96
   # Wine's stand-in for the bitmap font "MS Sans Serif" is wider than the
   # original (dialog base units 7 x 13 instead of Windows' 6 x 13), so the
   # pages, in that font, are wider than the main window's template expects;

@@ -201,6 +201,30 @@ TEST_F(Win32Window, AChangeOfResolutionFitsTheWindowAgain) {
   ExpectTheWindowHoldsTheTabControl(main);
 }
 
+// The picture and the icons come in the size of the window's resolution,
+// drawn for it, not stretched by the system.
+TEST_F(Win32Window, PictureAndIconsHaveTheSizeOfTheResolution) {
+  HWND main = window.Main();
+  const int dpi = static_cast<int>(GetDpiForWindow(main));
+  RECT picture{};
+  GetClientRect(window.Control(kVersionPage, C_Version::kIdPicture), &picture);
+  EXPECT_EQ(picture.right, MulDiv(300, dpi, 96)) << dpi << " dpi";
+  EXPECT_EQ(picture.bottom, MulDiv(63, dpi, 96)) << dpi << " dpi";
+  const struct {
+    WPARAM which;
+    int metric;
+  } icons[] = {{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}};
+  for (const auto& icon : icons) {
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(SendMessageW(main, WM_GETICON, icon.which, 0)), &info));
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_EQ(colour.bmWidth, GetSystemMetricsForDpi(icon.metric, dpi)) << dpi << " dpi";
+  }
+}
+
 TEST_F(Win32Window, TabPicksShowAndEnableOnlyThePickedPage) {
   HWND com = window.Page(kComPage);
   HWND version = window.Page(kVersionPage);
