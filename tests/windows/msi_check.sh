@@ -13,6 +13,8 @@
 # and the prefix's server running (tools/lib/wine.sh). Prints "passed: msi" and exits 0, or
 # says what failed and exits 1.
 set -u
+# shellcheck source=tools/lib/wine.sh
+. "$(dirname "$0")/../../tools/lib/wine.sh"
 build=$(realpath "${1:?build-win}") sim=$(realpath "${2:?veltrona-sim}")
 : "${WINE:?}" "${WINEPREFIX:?}"
 work=$(mktemp -d)
@@ -23,7 +25,6 @@ fail() {
   tail -n +1 "$work"/*.txt 2>/dev/null
   exit 1
 }
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 new_msi=$build/veltrona-$version-win64.msi

@@ -9,6 +9,8 @@
 # Runs with WINE and WINEPREFIX set (tools/lib/wine.sh); prints "passed:
 # script calls" and exits 0, or says what failed and exits 1.
 set -u
+# shellcheck source=tools/lib/wine.sh
+. "$(dirname "$0")/../../tools/lib/wine.sh"
 exe=$(realpath "${1:?veltrona.exe}") objdump=${2:?objdump for PE files}
 : "${WINE:?}" "${WINEPREFIX:?}"
 work=$(mktemp -d)
@@ -18,7 +20,6 @@ fail() {
   tail -n +1 "$work"/*.txt 2>/dev/null
   exit 1
 }
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 expect_line() { grep -qx -- "$2" "$work/$1.txt" || fail "$1: no line \"$2\""; }
 
 subsystem=$("$objdump" -p "$exe" | grep '^Subsystem') || fail "objdump cannot read $exe"

@@ -19,6 +19,9 @@ wine_environment() {
   export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 }
 
+# A Unix path as Wine's programs name it: drive Z: is the root folder.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
 wine_is_stock() { [ "${VELTRONA_WINE_STOCK:-0}" = 1 ]; }
 
 # COM64 of the prefix is the tests' port: a program lists only the ports

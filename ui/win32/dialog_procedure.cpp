@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "ui/win32/busy_cursor_state.h"
@@ -98,8 +99,14 @@ void Win32DialogWindow::ApplyScale() {
     HWND control = GetDlgItem(m_hwnd, picture.id);
     HBITMAP bitmap = control ? LoadPictureForDpi(picture.bitmap, dpi) : nullptr;
     if (!bitmap) continue;
-    // The control takes the picture's size; its corner stays.
-    SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    // The control takes the picture's size; its corner stays. What it
+    // hands back is ours to delete: the one it loaded from the template, a
+    // copy it made of ours, or ours (deleted with the rest below).
+    auto previous = reinterpret_cast<HBITMAP>(
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+    if (previous && std::find(m_pictureBitmaps.begin(), m_pictureBitmaps.end(), previous) == m_pictureBitmaps.end()) {
+      DeleteObject(previous);
+    }
     shown.push_back(bitmap);
   }
   HICON icon = nullptr;

@@ -61,8 +61,6 @@ fail() {
   exit 1
 }
 
-# A Windows path for a Unix one: Wine's drive Z: is the root folder.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # --- the simulated device, COM64 for Wine (see wine_test_port_link)
 mkdir -p "$work/ports" "$work/log"
