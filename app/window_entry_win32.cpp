@@ -20,15 +20,15 @@ const char kNoDisplayLine[] =
 }  // namespace
 
 int ShowMainWindow(int&, char**, C_Debug_Log& log) {
-  // Started from Explorer or the Start menu: no console window beside the
-  // window.
-  LeaveConsoleOfItsOwn();
   // Not 0: a script that started the program without options must not take
   // this for a finished update.
   if (!ui::win32::CanOpenWindows()) {
     platform::WriteText(stderr, kNoDisplayLine);
     return kWindowNotStarted;
   }
+  // Started from Explorer or the Start menu: no console window beside the
+  // window.
+  LeaveConsoleOfItsOwn();
   StartApplicationLog(log);
   // Ctrl+C or a closed console close the window the way its own close
   // would, with the port closed and released.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/win32/termination_event.h"
 #include "ui/win32/busy_cursor_state.h"
 #include "ui/win32/dialog_resource.h"
 #include "ui/win32/screen_scale.h"
@@ -188,6 +189,12 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
       ApplyScale();
       m_handler.OnScaleChanged();
       return TRUE;
+    case WM_ENDSESSION:
+      // Logoff or shutdown: the main window winds down as on a closed
+      // console, at once; the session's own window holds the session's end
+      // until the port is closed and the log drained.
+      if (wParam && m_kind == WindowKind::Main) platform::RequestSessionEndTermination();
+      return FALSE;
     default: return FALSE;
   }
 }
