@@ -7,6 +7,7 @@
 
 #include "link/bootloader_info.h"
 #include "link/progress_sink.h"
+#include "platform/clock.h"
 #include "platform/serial_port.h"
 
 class C_Debug_Log;
@@ -68,6 +69,24 @@ class CCommunication_COM {
   // termination request came.
   bool StoppedOnRequest();
 
+  // The transfer's side of the device's input (transfer.cpp). Every read
+  // takes all that waits, so a line full of noise costs one read per pause,
+  // not one per byte.
+  struct CopyAccount;
+  // 0 with `got` bytes appended to m_input, or the transfer's result for a
+  // port that failed (-8, -9; the port is then closed).
+  int ReadWaitingInput(int& got);
+  // The next byte of input that is not 0xFF, waiting until `deadline`: 0
+  // with `reply` set, or with 0xFF once the deadline passed; else the
+  // transfer's result for a failed port or a termination request.
+  int NextReply(platform::Clock::time_point deadline, std::uint8_t& reply);
+  // Drops what was read but not used and what waits on the port.
+  void DiscardStaleInput();
+  // Before the next frame goes: waits (bounded) for the replies to copies of
+  // the accepted frame that are still open and discards them. 0, or the
+  // transfer's result.
+  int SettleAccount(CopyAccount& account, int frameNumber);
+
   C_Debug_Log& m_log;
   platform::SerialPort m_hCom;
   // The rate of the last open whose arguments passed the checks; the
@@ -78,4 +97,7 @@ class CCommunication_COM {
   int m_nLastSystemError = 0;
   std::string m_strLastFailure;
   int m_nResentFrames = 0;
+  // Input the transfer read and has not looked at yet, from m_nInputAt on.
+  std::vector<std::uint8_t> m_input;
+  std::size_t m_nInputAt = 0;
 };

@@ -465,6 +465,11 @@ Bytes BootloaderSim::AcceptedImage() const {
   return protocol_ ? protocol_->AcceptedImage() : Bytes{};
 }
 
+std::vector<Bytes> BootloaderSim::AcceptedFrames() const {
+  std::lock_guard lock(mutex_);
+  return protocol_ ? protocol_->AcceptedFrames() : std::vector<Bytes>{};
+}
+
 int BootloaderSim::HandshakeRequestsSeen() const {
   std::lock_guard lock(mutex_);
   return protocol_ ? protocol_->HandshakeRequestsSeen() : 0;

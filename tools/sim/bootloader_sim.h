@@ -69,6 +69,7 @@ class BootloaderSim {
   Bytes SentBytes() const;                    // every byte written to the tool
   std::vector<Bytes> ReceivedFrames() const;  // every whole frame, resends included
   Bytes AcceptedImage() const;                // accepted frames, length bytes included
+  std::vector<Bytes> AcceptedFrames() const;  // the same one by one; a copy taken again is listed again
   int HandshakeRequestsSeen() const;
   bool Confirmed() const;
   int ToolOpens() const;   // times the tool opened the port

@@ -47,7 +47,8 @@ class DeviceProtocol {
   bool Confirmed() const { return phase_ == Phase::kFrames; }
   const std::vector<Bytes>& ReceivedFrames() const { return frames_; }
   const Bytes& AcceptedImage() const { return acceptedImage_; }
-  int AcceptedFrames() const { return acceptedFrames_; }
+  // Every frame the device took, in order; a copy taken again is listed again.
+  const std::vector<Bytes>& AcceptedFrames() const { return acceptedFrames_; }
   // True when the next byte would be the first of a frame.
   bool AtFrameStart() const { return phase_ == Phase::kFrames && partialFrame_.empty(); }
 
@@ -67,7 +68,7 @@ class DeviceProtocol {
   Bytes partialFrame_;
   std::vector<Bytes> frames_;
   Bytes acceptedImage_;
-  int acceptedFrames_ = 0;
+  std::vector<Bytes> acceptedFrames_;
 };
 
 }  // namespace sim
