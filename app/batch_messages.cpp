@@ -72,7 +72,11 @@ std::string FileReadFailedText(const BatchParameters& parameters, int systemErro
 
 std::string MalformedFileText(const BatchParameters& parameters, const UpdateFileLoad& load) {
   std::string defect;
-  if (load.outcome == UpdateFileLoad::Outcome::OddLength) {
+  if (load.outcome == UpdateFileLoad::Outcome::TooLarge) {
+    defect = "it holds " + std::to_string(load.length) + " bytes, more than the " +
+             std::to_string(kMaxUpdateFileBytes) + " (" + std::to_string(kMaxUpdateFileBytes >> 20) +
+             " MiB) an update file may hold";
+  } else if (load.outcome == UpdateFileLoad::Outcome::OddLength) {
     defect = "its size is odd (" + std::to_string(load.length) + " bytes)";
   } else if (load.check.defect == ImageCheck::Defect::NonHexCharacter) {
     defect = "no hexadecimal digit at file offset " + std::to_string(load.check.offset);

@@ -44,6 +44,7 @@ BatchOutcome CheckUpdateFile(const BatchParameters& parameters) {
   if (load.length < 2) return {kBatchFileTooShort, FileTooShortText(parameters, load.length)};
   switch (load.outcome) {
     case Outcome::Ok: return {};
+    case Outcome::TooLarge:
     case Outcome::OddLength:
     case Outcome::Malformed: return {kBatchFileMalformed, MalformedFileText(parameters, load)};
     case Outcome::ReadFailed: return {kBatchTransferReadFailed, FileReadFailedText(parameters, load.systemError)};

@@ -199,6 +199,11 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
     case UpdateFileLoad::Outcome::CannotOpen:
       Fail(4, log_source::kLinkText, load.systemError, "~COM_UpdateAVR() - file in use");
       return -2;
+    case UpdateFileLoad::Outcome::TooLarge:
+      COM_Close();
+      Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - format error (file of %lld bytes, above %lld)", load.length,
+           kMaxUpdateFileBytes);
+      return -6;
     case UpdateFileLoad::Outcome::OddLength:
       Fail(4, log_source::kLinkSuccess, 0, "~COM_UpdateAVR() - wrong filesize (%lld)", load.length);
       return -3;

@@ -7,6 +7,7 @@
 
 #include "debuglog/debug_log.h"
 #include "link/bootloader_info.h"
+#include "link/update_file.h"
 #include "platform/clock.h"
 #include "platform/com_ports.h"
 #include "platform/termination.h"
@@ -242,7 +243,10 @@ void CProperty_COM_port::OnButton_Program() {
 
   std::string path = page.Text(kIdFile);
   std::optional<long long> length = ui::UpdateFileLength(path);
-  if (!length || *length < 2) {
+  if (!length || *length < 2 || *length > kMaxUpdateFileBytes) {
+    // Nothing more goes to the device: the port is given back, as after a
+    // Cancel, so that no other program is kept out of it meanwhile.
+    m_comm.COM_Close();
     busy.End();
     inputBlock.Release();
     m_face.ShowMessageBox(&page, "Error: no valid update file!", ui::MessageIcon::Exclamation);

@@ -1,6 +1,7 @@
 // The interactive update through the window's logic on the in-memory face,
 // against the simulated bootloader mapped as COM7 on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "debuglog/debug_log.h"
 #include "link/bootloader_info.h"
+#include "link/update_file.h"
 #include "tests/ui/memory/device_and_file.h"
 #include "tests/ui/memory/open_window.h"
 
@@ -148,15 +150,30 @@ TEST_F(UpdateSequenceTest, APortThatCannotBeOpenedIsReported) {
   EXPECT_FALSE(messageSeen) << "nothing waited";
 }
 
-TEST_F(UpdateSequenceTest, OneByteFileIsNoValidUpdateFile) {
-  auto& sim = StartSim({});
-  ASSERT_TRUE(Program("115200", UpdateFile("A")));
-  EXPECT_EQ(window.face.BoxTexts(), Strings({"Error: no valid update file!"}));
-  EXPECT_FALSE(Com().Text(kVersion).empty()) << "the handshake's lines stay";
-  EXPECT_FALSE(window.face.boxes.front().busyCursor);
-  EXPECT_TRUE(window.face.boxes.front().ownerWindowEnabled);
-  EXPECT_TRUE(Main().IsWindowEnabled());
-  EXPECT_TRUE(sim.ReceivedFrames().empty());
+TEST_F(UpdateSequenceTest, NoValidUpdateFileIsReportedAndThePortGivenBack) {
+  const struct {
+    const char* name;
+    long long size;  // of a file that reads as NULs
+  } cases[] = {
+      {"one byte", 1},
+      {"above the size cap", kMaxUpdateFileBytes + 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.face.boxes.clear();
+    auto& sim = StartSim({});
+    const std::string file = UpdateFile("");
+    ASSERT_EQ(truncate(file.c_str(), c.size), 0);
+    ASSERT_TRUE(Program("115200", file));
+    EXPECT_EQ(window.face.BoxTexts(), Strings({"Error: no valid update file!"}));
+    EXPECT_FALSE(Com().Text(kVersion).empty()) << "the handshake's lines stay";
+    EXPECT_FALSE(window.face.boxes.front().busyCursor);
+    EXPECT_TRUE(window.face.boxes.front().ownerWindowEnabled);
+    EXPECT_TRUE(Main().IsWindowEnabled());
+    EXPECT_TRUE(sim.ReceivedFrames().empty());
+    EXPECT_FALSE(window.ComPage().Link().IsOpen()) << "no other program is kept out of the port";
+    EXPECT_TRUE(device->WaitUntil([&] { return sim.ToolCloses() >= 1; }));
+  }
 }
 
 TEST_F(UpdateSequenceTest, CancelDuringTheWaitShowsNothingAndKeepsTheTexts) {
