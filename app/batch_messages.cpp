@@ -10,17 +10,17 @@
 
 namespace {
 
-std::string Port(const BatchParameters& parameters, const CCommunication_COM& link) {
-  std::string text = "COM" + std::to_string(parameters.port);
-  if (!link.DevicePath().empty()) text += " (" + link.DevicePath() + ")";
-  return text;
-}
-
 std::string SystemText(int error) { return platform::SystemErrorText(error); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace
+
+std::string PortName(const BatchParameters& parameters, const CCommunication_COM& link) {
+  std::string text = "COM" + std::to_string(parameters.port);
+  if (!link.DevicePath().empty()) text += " (" + link.DevicePath() + ")";
+  return text;
+}
 
 std::string PortFailureText(const BatchParameters& parameters, const CCommunication_COM& link, int openResult) {
   if (openResult == -1) {
@@ -35,24 +35,24 @@ std::string PortFailureText(const BatchParameters& parameters, const CCommunicat
   }
   const int error = link.LastSystemError();
   if (openResult <= -7) {
-    return "cannot apply the line settings to " + Port(parameters, link) + ": " + SystemText(error);
+    return "cannot apply the line settings to " + PortName(parameters, link) + ": " + SystemText(error);
   }
-  return "cannot open " + Port(parameters, link) + ": " + SystemText(error) + platform::PortOpenAdvice(error);
+  return "cannot open " + PortName(parameters, link) + ": " + SystemText(error) + platform::PortOpenAdvice(error);
 }
 
-std::string PortVanishedText(const BatchParameters& parameters, const CCommunication_COM& link) {
-  return "the port " + Port(parameters, link) + " vanished while waiting for the bootloader: " +
-         SystemText(link.LastSystemError()) + " [" + link.LastFailure() + "]";
+std::string PortGoneText(const BatchParameters& parameters, const CCommunication_COM& link, int vanishError) {
+  return PortName(parameters, link) + " is gone: it vanished while waiting for the bootloader (" +
+         SystemText(vanishError) + ") and was not back by the end of the waiting time";
 }
 
 std::string NoHandshakeText(const BatchParameters& parameters, const CCommunication_COM& link) {
   // An attempt that failed on the port itself (an adapter pulled out) says
   // more than "no answer".
   if (int error = link.LastSystemError(); error != 0) {
-    return "no answer from the bootloader on " + Port(parameters, link) + " in the waiting time: " +
+    return "no answer from the bootloader on " + PortName(parameters, link) + " in the waiting time: " +
            SystemText(error) + " [" + link.LastFailure() + "]";
   }
-  return "no answer from the bootloader on " + Port(parameters, link) +
+  return "no answer from the bootloader on " + PortName(parameters, link) +
          " in the waiting time; switch the device off and on while waiting";
 }
 
@@ -101,7 +101,7 @@ std::string TransferFailureText(int code, const BatchParameters& parameters, con
     case kBatchFileMalformed:
       return "the update file " + Quoted(parameters.file) + " is not a valid update; nothing was sent" + detail;
     case kBatchSendFailed:
-      return "sending to " + Port(parameters, link) + " failed: " + SystemText(error) + detail;
+      return "sending to " + PortName(parameters, link) + " failed: " + SystemText(error) + detail;
     case kBatchNoResponse:
       return "no or wrong response from the device during the transfer" +
              (error ? ": " + SystemText(error) : std::string()) + detail;

@@ -74,9 +74,8 @@ int CQuorlenApp::RunUnattended(const std::string& commandLine) {
   // Ctrl+C or a kill stops the update at its next wait; the port is closed
   // and released and the log drained before the process ends.
   platform::CatchTerminationRequests();
-  TerminalProgress terminal(stderr);
-  BatchOutcome outcome =
-      BatchUpdate(m_debugLog, parameters, platform::StandardErrorIsTerminal() ? &terminal : nullptr);
+  TerminalProgress terminal(stderr, platform::StandardErrorIsTerminal());
+  BatchOutcome outcome = BatchUpdate(m_debugLog, parameters, &terminal);
   if (outcome.code != kBatchOk) platform::WriteText(stderr, "veltrona: " + outcome.cause + "\n");
   return outcome.code;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "link/bootloader_info.h"
+#include "link/bootloader_wait.h"
 #include "link/progress_sink.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -38,6 +39,12 @@ class CCommunication_COM {
 
   // One handshake attempt: 0 when the bootloader answered and was confirmed.
   int COM_SynchroniseBootloader();
+  // Repeats the handshake, 10 ms apart, pumping the window between
+  // attempts, until the bootloader answers or `wait` ends it. A port that
+  // vanishes meanwhile (a device powered over its USB cable, switched off
+  // and on) is closed at once, looked for under the same name and opened
+  // again with the same settings when it is back.
+  BootloaderWaitEnd COM_WaitForBootloader(const BootloaderWait& wait);
 
   // Sends the update file frame by frame; `progress` may be null.
   int COM_UpdateAVR(std::string path, ProgressSink* progress);
@@ -62,6 +69,9 @@ class CCommunication_COM {
   void LogLine(int level, int source, const char* format, ...) __attribute__((format(printf, 4, 5)));
   void Fail(int level, int source, int systemError, const char* format, ...) __attribute__((format(printf, 5, 6)));
   void LogBytes(int level, const std::uint8_t* data, int length, int source);
+  // Opens and sets up the port that m_strDevicePath names with the stored
+  // settings: 0, or COM_Open's code for the step that failed.
+  int OpenDevice();
   // Waits up to `milliseconds` for a byte from the device, so a response is
   // seen the moment it arrives.
   void WaitForResponse(int milliseconds);
@@ -89,9 +99,15 @@ class CCommunication_COM {
 
   C_Debug_Log& m_log;
   platform::SerialPort m_hCom;
-  // The rate of the last open whose arguments passed the checks; the
-  // handshake sizes its answer window by it.
+  // The port and settings of the last open whose arguments passed the
+  // checks; the handshake sizes its answer window by the rate, and a port
+  // that vanished is opened again with them.
+  int m_nPort = 0;
   int m_nBaudRate = 115200;
+  platform::LineSettings m_settings;
+  // While set, failures are noted but not logged: looking for a vanished
+  // port would otherwise log a failed open every look.
+  bool m_bQuiet = false;
 
   std::string m_strDevicePath;
   int m_nLastSystemError = 0;

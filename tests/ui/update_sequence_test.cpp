@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <regex>
 #include <string>
@@ -201,6 +202,51 @@ TEST_F(UpdateSequenceTest, CancelDuringTheWaitShowsNothingAndKeepsTheTexts) {
   EXPECT_EQ(Com().Text(kDevice), "Ardel found");
   EXPECT_TRUE(sim.ReceivedFrames().empty());
   EXPECT_FALSE(window.ComPage().Link().IsOpen()) << "a cancelled wait gives the port back";
+}
+
+TEST_F(UpdateSequenceTest, APortThatVanishesDuringTheWaitIsWaitedFor) {
+  // The device ignores the requests while it is switched off; its port goes
+  // with it and comes back with the bootloader running, or the user
+  // cancels while it is away (it would come back only after 20 s).
+  const struct {
+    const char* name;
+    int returnAfterMs;
+    bool cancel;
+    Strings boxes;
+  } cases[] = {
+      {"back", 800, false, {"Programming successful"}},
+      {"cancelled while away", 20000, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.face.boxes.clear();
+    auto& sim = StartSim({.powerCycleRequests = 1000, .vanishAfterRequests = 3, .returnAfterMs = c.returnAfterMs});
+    bool messageUpWhileAway = true, sawAway = false;
+    int pumpsWhileAway = 0;
+    window.face.onPump = [&] {
+      if (!sim.Absent()) return;
+      sawAway = true;
+      ++pumpsWhileAway;
+      MemoryWindow* message = window.StateMessage();
+      messageUpWhileAway = messageUpWhileAway && message;
+      if (c.cancel && message && pumpsWhileAway == 5) message->Click(2);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Program("115200", UpdateFile(kTwoFrames)));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(window.face.BoxTexts(), c.boxes);
+    EXPECT_TRUE(sawAway);
+    EXPECT_TRUE(messageUpWhileAway) << "the state message stays up while the port is away";
+    EXPECT_EQ(window.StateMessage(), nullptr);
+    EXPECT_TRUE(Main().IsWindowEnabled());
+    EXPECT_FALSE(window.ComPage().Link().IsOpen());
+    if (c.cancel) {
+      EXPECT_LT(took, std::chrono::seconds(10)) << "Cancel was seen while the port was away";
+      EXPECT_TRUE(sim.ReceivedFrames().empty());
+    } else {
+      EXPECT_EQ(sim.AcceptedImage(), sim::Bytes({0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x00, 0x02, 0xDD, 0xEE}));
+    }
+  }
 }
 
 TEST_F(UpdateSequenceTest, IstrelIsWokenOnceBeforeTheHandshake) {

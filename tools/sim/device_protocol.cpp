@@ -16,6 +16,11 @@ void DeviceProtocol::PowerCycle() {
   partialFrame_.clear();
 }
 
+void DeviceProtocol::SwitchedOn() {
+  PowerCycle();
+  requestsSinceOn_ = handshake_.powerCycleRequests;
+}
+
 Reaction DeviceProtocol::OnByte(std::uint8_t byte) {
   return phase_ == Phase::kHandshake ? OnHandshakeByte(byte) : OnFrameByte(byte);
 }

@@ -42,6 +42,10 @@ class DeviceProtocol {
   // The device is switched off and on: back to waiting for requests. What
   // was received so far and the position in the script stay.
   void PowerCycle();
+  // Switched on after having been away altogether (a device powered over
+  // its cable, plugged in again): the bootloader runs from power-on and
+  // answers the first request.
+  void SwitchedOn();
 
   int HandshakeRequestsSeen() const { return requestsSeen_; }
   bool Confirmed() const { return phase_ == Phase::kFrames; }
