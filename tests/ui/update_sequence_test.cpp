@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "debuglog/debug_log.h"
@@ -86,21 +85,18 @@ TEST_F(UpdateSequenceTest, VersionAndDeviceLines) {
   const struct {
     int major, minor, deviceId;
     const char* version;
+    const char* device;
   } cases[] = {
-      {1, 5, 1, "Bootloader version 1.05"},
-      {0x1A, 0x0B, 99, "Bootloader version 1A.0B"},
+      {1, 5, 1, "Bootloader version 1.05", "Ardel found"},
+      {0x1A, 0x0B, 99, "Bootloader version 1A.0B", "unknown device (Id=99) found"},
+      {0, 0, 7, "Bootloader version 0.00", "Garrow"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
     StartSim({.major = std::uint8_t(c.major), .minor = std::uint8_t(c.minor), .deviceId = std::uint8_t(c.deviceId)});
     ASSERT_TRUE(Program("115200", UpdateFile(kTwoFrames)));
     EXPECT_EQ(Com().Text(kVersion), c.version);
-    std::string name;
-    FormatDeviceName(c.deviceId, name);
-    EXPECT_EQ(Com().Text(kDevice), name);
-    if (c.deviceId == 1) {
-      EXPECT_EQ(Com().Text(kDevice), "Ardel found");
-    }
+    EXPECT_EQ(Com().Text(kDevice), c.device);
   }
 }
 
@@ -131,24 +127,46 @@ TEST_F(UpdateSequenceTest, TransferResultsBecomeMessages) {
 }
 
 TEST_F(UpdateSequenceTest, EveryOfferedRateOpens) {
-  // The list's highest rate: the link accepts every rate the page offers.
-  StartSim({});
-  ASSERT_TRUE(Program("921600", UpdateFile(kTwoFrames)));
-  EXPECT_EQ(window.face.BoxTexts(), Strings({"Programming successful"}));
+  // The link accepts every rate the page offers: each one updates a device.
+  const Strings rates = Com().ListTexts(kBaud);
+  ASSERT_EQ(rates.size(), 13u);
+  for (const std::string& rate : rates) {
+    SCOPED_TRACE(rate);
+    window.face.boxes.clear();
+    StartSim({});
+    ASSERT_TRUE(Program(rate, UpdateFile(kTwoFrames)));
+    EXPECT_EQ(window.face.BoxTexts(), Strings({"Programming successful"}));
+  }
 }
 
-// A port the link refuses: the message goes first, then the box with the
-// link's code.
+// A port the link refuses or cannot open: the message goes first, then the
+// box with the link's code.
 TEST_F(UpdateSequenceTest, APortThatCannotBeOpenedIsReported) {
-  bool messageSeen = false;
-  window.face.onPump = [&] { messageSeen = messageSeen || window.StateMessage(); };
-  ASSERT_TRUE(Program("115200", UpdateFile(kTwoFrames), 65));
-  ASSERT_EQ(window.face.boxes.size(), 1u);
-  const ShownBox& box = window.face.boxes.front();
-  EXPECT_TRUE(std::regex_match(box.text, std::regex(R"(ERROR: Unable to open a connection \(error -\d+\)!)"))) << box.text;
-  EXPECT_FALSE(box.messageWindowUp);
-  EXPECT_TRUE(box.ownerWindowEnabled);
-  EXPECT_FALSE(messageSeen) << "nothing waited";
+  const struct {
+    const char* name;
+    int port;
+    const char* text;
+  } cases[] = {
+      {"a port number above 64", 65, "ERROR: Unable to open a connection (error -1)!"},
+      {"a port with no device", kSimPort, "ERROR: Unable to open a connection (error -6)!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.face.boxes.clear();
+    // COM7 names a device that is not there, as an adapter pulled out.
+    device.reset();
+    test_support::ScopedPortMap map;
+    ASSERT_TRUE(map.Map(kSimPort, "/dev/veltrona-unplugged"));
+    bool messageSeen = false;
+    window.face.onPump = [&] { messageSeen = messageSeen || window.StateMessage(); };
+    ASSERT_TRUE(Program("115200", UpdateFile(kTwoFrames), c.port));
+    ASSERT_EQ(window.face.boxes.size(), 1u);
+    const ShownBox& box = window.face.boxes.front();
+    EXPECT_EQ(box.text, c.text);
+    EXPECT_FALSE(box.messageWindowUp);
+    EXPECT_TRUE(box.ownerWindowEnabled);
+    EXPECT_FALSE(messageSeen) << "nothing waited";
+  }
 }
 
 TEST_F(UpdateSequenceTest, NoValidUpdateFileIsReportedAndThePortGivenBack) {
