@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/batch_update.h"
 #include "app/command_line.h"
@@ -10,6 +12,7 @@
 #include "app/usage.h"
 #include "app/window_entry.h"
 #include "platform/console_text.h"
+#include "platform/program_arguments.h"
 #include "platform/terminal.h"
 #include "platform/termination.h"
 
@@ -22,6 +25,15 @@ bool IsOnly(const std::string& commandLine, std::initializer_list<const char*> w
     if (commandLine == word) return true;
   }
   return false;
+}
+
+// The options' text in UTF-8, so that a file name with any letter reaches
+// the file system and the messages whole.
+std::string CommandLineInUtf8(int argc, char** argv) {
+  const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+  std::vector<const char*> words = {argc > 0 ? argv[0] : ""};
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  return CommandLineText(static_cast<int>(words.size()), words.data());
 }
 
 }  // namespace
@@ -37,7 +49,7 @@ int CQuorlenApp::Run(int argc, char** argv) {
 int CQuorlenApp::InitInstance(int argc, char** argv) {
   // The window sets the log up on its side, where it may be a program of
   // its own that must not find the log files already taken.
-  const std::string commandLine = CommandLineText(argc, argv);
+  const std::string commandLine = CommandLineInUtf8(argc, argv);
   if (commandLine.empty()) return RunWindow(argc, argv);
 
   StartApplicationLog(m_debugLog);

@@ -8,7 +8,11 @@
 // With VELTRONA_COMMAND set to a Windows build and its launcher, e.g.
 //   VELTRONA_COMMAND="/usr/lib/wine/wine64 build-win/app/veltrona.exe"
 // it measures that build's whole run the same way, next to the Linux one;
-// VELTRONA_WINESERVER_PID adds the Wine server's processor time.
+// VELTRONA_WINESERVER_PID adds the Wine server's processor time. With
+// VELTRONA_WINDOW_BENCH set to the launcher and the Windows build's
+// bench/window/window_transfer_bench.exe, it also measures the transfer as
+// the Windows window runs it (its message pump in every pause) and, in the
+// same program, without a window as the command line runs it.
 #include <unistd.h>
 
 #include <chrono>
@@ -96,6 +100,26 @@ double TransferSeconds(const std::string& update) {
   return result == 0 ? seconds : -1;
 }
 
+// The Windows transfer in process, as the window runs it ("window") or as
+// the command line runs it ("plain"): seconds, or -1.
+double WindowsTransferSeconds(const std::vector<std::string>& launcher, const std::string& update,
+                              const fs::path& folder, const char* mode) {
+  const fs::path result = folder / (std::string("window-bench-") + mode + ".txt");
+  fs::remove(result);
+  std::vector<std::string> command = launcher;
+  command.insert(command.end(), {std::to_string(kPort), test_support::OnDriveZ(update),
+                                 test_support::OnDriveZ(result.string()), mode});
+  {
+    Device device({}, test_support::WineDosDevicesFolder());
+    if (bench::RunProcess(command).status != 0) return -1;
+  }
+  fs::remove(test_support::WineDosDevicesFolder() / ("com" + std::to_string(kPort)));
+  double seconds = -1;
+  int outcome = -1;
+  std::ifstream(result) >> seconds >> outcome;
+  return outcome == 0 ? seconds : -1;
+}
+
 }  // namespace
 
 int main() {
@@ -176,6 +200,19 @@ int main() {
                 waiting.cpuSeconds / waiting.wallSeconds);
     fs::remove(map / ("com" + std::to_string(kPort)));
     allPassed = allPassed && transfer.status == 0 && waiting.status == (-2 & 0xFF);
+  }
+
+  if (const char* command = std::getenv("VELTRONA_WINDOW_BENCH"); command && *command) {
+    std::vector<std::string> launcher;
+    std::istringstream words(command);
+    for (std::string word; words >> word;) launcher.push_back(word);
+    const double plain = WindowsTransferSeconds(launcher, update, folder, "plain");
+    const double window = WindowsTransferSeconds(launcher, update, folder, "window");
+    std::printf("veltrona.exe's transfer in process (COM_UpdateAVR, %d frames), under Wine:\n", frames);
+    std::printf("  as the command line runs it: %.3f s, transfer / floor = %.3f\n", plain, plain / floorSeconds);
+    std::printf("  as the window runs it:       %.3f s, transfer / floor = %.3f   (Win32 message pump in every pause)\n",
+                window, window / floorSeconds);
+    allPassed = allPassed && plain > 0 && window > 0;
   }
 
   fs::remove_all(folder);

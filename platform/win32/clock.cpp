@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/termination.h"
+#include "platform/win32/precise_timer.h"
 #include "platform/win32/termination_event.h"
 
 namespace platform {
@@ -66,6 +67,18 @@ class ThreadTimer {
 
 }  // namespace
 
+HANDLE win32::ThreadPreciseTimer() {
+  thread_local ThreadTimer timer;
+  return timer.Handle();
+}
+
+bool win32::ArmTimer(HANDLE timer, long long nanoseconds) {
+  // Due times count in 100 ns steps; a negative one is relative to now.
+  LARGE_INTEGER due;
+  due.QuadPart = -static_cast<LONGLONG>((nanoseconds + 99) / 100);
+  return timer != nullptr && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+}
+
 std::int64_t MillisecondsSinceStart() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - processStart).count();
 }
@@ -82,10 +95,9 @@ void SleepUntil(Clock::time_point deadline) {
       wineDelay(FALSE, &due);
       continue;
     }
-    due.QuadPart = -static_cast<LONGLONG>((left.count() + 99) / 100);
-    thread_local ThreadTimer timer;
+    HANDLE timer = win32::ThreadPreciseTimer();
     HANDLE stop = TerminationEvent();
-    if (timer.Handle() == nullptr || !SetWaitableTimer(timer.Handle(), &due, 0, nullptr, nullptr, FALSE)) {
+    if (!win32::ArmTimer(timer, left.count())) {
       // No timer at all: the event's wait still blocks, only with the
       // coarser tick.
       const DWORD milliseconds = static_cast<DWORD>((left.count() + 999999) / 1000000);
@@ -96,7 +108,7 @@ void SleepUntil(Clock::time_point deadline) {
       }
       continue;
     }
-    const HANDLE objects[2] = {timer.Handle(), stop};
+    const HANDLE objects[2] = {timer, stop};
     WaitForMultipleObjects(stop != nullptr ? 2 : 1, objects, FALSE, INFINITE);
   }
 }

@@ -1,33 +1,33 @@
-// Port numbers on Windows: COMn is the device \\.\COMn, and the system's
-// list of MS-DOS device names tells which numbers are present.
+// Port numbers on Windows: COMn is the device \\.\COMn. Each number is
+// looked up by its own MS-DOS device name: the list of all names holds every
+// drive, volume and device of the machine and outgrows any fixed buffer on a
+// PC with many devices, which would leave the port list empty.
 #include "platform/com_ports.h"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
+#include <string>
+
+#include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
 constexpr int kFirstPort = 1;
 constexpr int kLastPort = 64;
-constexpr DWORD kNameListSize = 65535;
+// A device name ("\Device\Serial0", "\Device\VCP0") is short; a longer
+// answer is cut, which only shortens the description.
+constexpr DWORD kTargetCapacity = 1024;
 
-bool StartsWithCom(const char* name) {
-  return std::toupper(static_cast<unsigned char>(name[0])) == 'C' &&
-         std::toupper(static_cast<unsigned char>(name[1])) == 'O' &&
-         std::toupper(static_cast<unsigned char>(name[2])) == 'M';
-}
-
-// What the system says is behind a name ("\Device\Serial0"); "" when it
-// says nothing.
-std::string DeviceBehind(const std::string& name) {
-  char target[1024];
-  DWORD length = QueryDosDeviceA(name.c_str(), target, sizeof target);
-  return length > 0 ? std::string(target) : std::string();
+// True when the system knows the name COMn; `device` is what it says lies
+// behind it.
+bool LookUpPort(int number, std::string& device) {
+  const std::wstring name = L"COM" + std::to_wstring(number);
+  std::wstring target(kTargetCapacity, L'\0');
+  const DWORD length = QueryDosDeviceW(name.c_str(), target.data(), kTargetCapacity);
+  if (length == 0) return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+  device = win32::Narrow(target.c_str());  // the first of the NUL-ended names
+  return true;
 }
 
 }  // namespace
@@ -46,21 +46,10 @@ std::string ComPortDevicePath(int number) {
 
 std::vector<ComPortInfo> ListComPorts() {
   std::vector<ComPortInfo> ports;
-  std::string names(kNameListSize, '\0');
-  DWORD length = QueryDosDeviceA(nullptr, names.data(), kNameListSize);
-  if (length == 0) return ports;  // no second way of asking
-  // NUL-ended names, the whole list ended by an empty one.
-  for (const char* name = names.c_str(); *name != '\0' && name < names.c_str() + length;
-       name += std::strlen(name) + 1) {
-    if (std::strlen(name) <= 3 || !StartsWithCom(name)) continue;
-    int number = std::atoi(name + 3);
-    if (number < kFirstPort || number > kLastPort) continue;
-    if (std::any_of(ports.begin(), ports.end(), [&](const ComPortInfo& p) { return p.number == unsigned(number); })) {
-      continue;
-    }
-    ports.push_back({static_cast<unsigned>(number), ComPortDevicePath(number), DeviceBehind(name)});
+  for (int number = kFirstPort; number <= kLastPort; ++number) {
+    std::string device;
+    if (LookUpPort(number, device)) ports.push_back({static_cast<unsigned>(number), ComPortDevicePath(number), device});
   }
-  std::sort(ports.begin(), ports.end(), [](const ComPortInfo& a, const ComPortInfo& b) { return a.number < b.number; });
   return ports;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/termination.h"
+#include "platform/win32/serial_timeouts.h"
 
 namespace platform {
 namespace {
@@ -19,15 +20,8 @@ constexpr DWORD kWriteTimeoutMs = 5000;
 // slices this long, so a termination request is seen soon after it came.
 constexpr DWORD kInputWaitSliceMs = 50;
 
-// Reads return at once with what is waiting; with nothing waiting they wait
-// up to `readTimeoutMs` for the first byte. Writes never wait for ever.
 BOOL SetTimeouts(HANDLE port, DWORD readTimeoutMs) {
-  COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = MAXDWORD;
-  timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-  timeouts.ReadTotalTimeoutConstant = readTimeoutMs;
-  timeouts.WriteTotalTimeoutMultiplier = 0;
-  timeouts.WriteTotalTimeoutConstant = kWriteTimeoutMs;
+  COMMTIMEOUTS timeouts = win32::PortTimeouts(readTimeoutMs);
   return SetCommTimeouts(port, &timeouts);
 }
 
@@ -51,14 +45,31 @@ BYTE StopBitsCode(unsigned stopBits) {
 
 }  // namespace
 
+COMMTIMEOUTS win32::PortTimeouts(DWORD readTimeoutMs) {
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  // {MAXDWORD, 0, 0}: a read returns at once with what has arrived, even
+  // nothing. {MAXDWORD, MAXDWORD, n}: with nothing waiting it waits up to
+  // n ms for the first byte; the system defines that form only for n
+  // between 0 and MAXDWORD, so 0 takes the first.
+  timeouts.ReadTotalTimeoutMultiplier = readTimeoutMs == 0 ? 0 : MAXDWORD;
+  timeouts.ReadTotalTimeoutConstant = readTimeoutMs;
+  timeouts.WriteTotalTimeoutMultiplier = 0;
+  timeouts.WriteTotalTimeoutConstant = kWriteTimeoutMs;
+  return timeouts;
+}
+
 SerialPort::~SerialPort() { Close(); }
 
 int SerialPort::Open(const std::string& devicePath) {
   Close();
   // No sharing: no other handle, in this or another process, gets the port
   // while it is open here. Synchronous: every call returns when it is done.
+  // No FILE_FLAG_NO_BUFFERING: it means nothing to a communications device,
+  // and its rule of sector-aligned buffers would fail 1-byte reads on
+  // drivers that apply it.
   HANDLE port = CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING, nullptr);
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (port == INVALID_HANDLE_VALUE || port == nullptr) return static_cast<int>(GetLastError());
   if (!SetTimeouts(port, 0)) {
     int error = static_cast<int>(GetLastError());
@@ -201,16 +212,23 @@ void SerialPort::WaitForInput(std::int64_t timeoutMicroseconds) {
 }
 
 bool IsDeviceGone(int systemError) {
-  // ERROR_NOT_READY: Wine's answer for a hung-up line; ERROR_BAD_COMMAND,
-  // ERROR_GEN_FAILURE and ERROR_DEVICE_NOT_CONNECTED: a USB adapter's driver
-  // after the adapter was pulled out. Not ERROR_ACCESS_DENIED, which also
-  // means a port held by another program, nor ERROR_OPERATION_ABORTED,
-  // which a purge gives a read in progress on a port that is still there.
+  // Asked only of an error on a handle that is open here, never of a failed
+  // open: there ERROR_ACCESS_DENIED means another program holds the port.
+  // ERROR_NOT_READY: Wine's answer for a hung-up line. The rest are what
+  // USB adapters' drivers give on a handle whose adapter was pulled out:
+  // ERROR_BAD_COMMAND, ERROR_GEN_FAILURE, ERROR_DEVICE_NOT_CONNECTED,
+  // ERROR_ACCESS_DENIED (the device object is gone under the handle),
+  // ERROR_OPERATION_ABORTED (the driver ends every request it still holds;
+  // the link's own calls are synchronous on one thread, so no purge of ours
+  // can abort one) and ERROR_DEVICE_REMOVED.
   switch (systemError) {
     case ERROR_NOT_READY:
     case ERROR_BAD_COMMAND:
     case ERROR_GEN_FAILURE:
-    case ERROR_DEVICE_NOT_CONNECTED: return true;
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_DEVICE_REMOVED: return true;
     default: return false;
   }
 }

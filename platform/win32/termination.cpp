@@ -2,7 +2,8 @@
 // the signal numbers the portable code reports (an exit code of 128 plus the
 // number): Ctrl+C and Ctrl+Break both count as SIGINT, since both are an
 // operator's interrupt; a closed console, a logoff and a shutdown count as
-// SIGHUP, since all three take the terminal away.
+// SIGHUP, since all three take the terminal away. The end of the session
+// also comes as window messages (platform/win32/session_end_watch.cpp).
 #include "platform/termination.h"
 
 #include <windows.h>
@@ -15,7 +16,7 @@
 namespace platform {
 namespace {
 
-constexpr int kSigHup = 1;
+constexpr int kSigHup = 1;  // as platform/win32/termination_event.h says
 constexpr int kSigInt = 2;
 constexpr int kSigTerm = 15;
 
@@ -38,6 +39,26 @@ void SignalCleanedUp() {
 
 }  // namespace
 
+void RequestTermination(int signal) {
+  int none = 0;
+  requested.compare_exchange_strong(none, signal);
+  if (HANDLE stop = TerminationEvent()) SetEvent(stop);
+}
+
+void RequestSessionEndTermination() { RequestTermination(kSigHup); }
+
+void HoldUntilCleanedUp() {
+  HANDLE done = CleanedUpEvent();
+  if (done == nullptr) return;
+  const ULONGLONG start = GetTickCount64();
+  if (WaitForSingleObject(done, kCleanUpLimitMs) != WAIT_OBJECT_0) return;
+  // The main thread is now ending the process with its own exit code.
+  // Returning here would let the system end it first, with another one:
+  // hold on until it has (it ends this thread too), within the limit.
+  const ULONGLONG spent = GetTickCount64() - start;
+  if (spent < kCleanUpLimitMs) Sleep(static_cast<DWORD>(kCleanUpLimitMs - spent));
+}
+
 BOOL WINAPI HandleConsoleEvent(DWORD event) {
   int signal = 0;
   switch (event) {
@@ -48,14 +69,10 @@ BOOL WINAPI HandleConsoleEvent(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: signal = kSigHup; break;
     default: return FALSE;
   }
-  int none = 0;
-  requested.compare_exchange_strong(none, signal);
-  if (HANDLE stop = TerminationEvent()) SetEvent(stop);
+  RequestTermination(signal);
   // Returning from these three ends the process at once: hold it until the
   // main thread has cleaned up, within the system's limit.
-  if (signal == kSigHup) {
-    if (HANDLE done = CleanedUpEvent()) WaitForSingleObject(done, kCleanUpLimitMs);
-  }
+  if (signal == kSigHup) HoldUntilCleanedUp();
   return TRUE;
 }
 
@@ -71,6 +88,9 @@ void CatchTerminationRequests() {
   static const bool registered = std::atexit(SignalCleanedUp) == 0;
   (void)registered;
   (void)SetConsoleCtrlHandler(HandleConsoleEvent, TRUE);
+  // A program that loads user32.dll gets no console event at logoff or
+  // shutdown: a window of its own hears of them instead.
+  WatchSessionEnd();
 }
 
 int TerminationRequested() { return requested.load(std::memory_order_relaxed); }

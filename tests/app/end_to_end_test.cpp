@@ -42,6 +42,25 @@ using end_to_end::kGoodUpdate;
 using end_to_end::ShellStatus;
 using end_to_end::WriteFile;
 
+// The diagnostic log switched on into `folder` while the object lives, its
+// mirrors on any free port (23 and 24 may be taken).
+class LogInFolder {
+ public:
+  explicit LogInFolder(const std::string& folder) {
+    setenv("VELTRONA_DEBUG", "1", 1);
+    setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
+    setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);
+    setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+  }
+  ~LogInFolder() {
+    for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
+      unsetenv(name);
+    }
+  }
+  LogInFolder(const LogInFolder&) = delete;
+  LogInFolder& operator=(const LogInFolder&) = delete;
+};
+
 void RunRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -202,6 +221,25 @@ TEST(EndToEnd, ShortFileNameNeedsNoPortAtAll) {
   }
 }
 
+TEST(EndToEnd, AFileNameWithAccentsReachesTheFileAndTheMessageWhole) {
+  test_support::SimulatedDevice device;
+  ASSERT_TRUE(device.Ready());
+  // Letters outside ASCII, some outside the Windows ANSI code page too.
+  const std::string folder = device.PortMap().Folder() + "/Pr\u00fcfstand-\u00e4";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  // A missing one is named in the message as given, in UTF-8. The file is
+  // checked before the first request, so the device is still waiting.
+  const std::string missing = "Pr\u00fcfstand-\u00e4/Fehlt-\u00f6-\u0159.enc";
+  VeltronaRun gone = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + folder + "/Fehlt-\u00f6-\u0159.enc"});
+  EXPECT_EQ(gone.status, ShellStatus(-4)) << gone.standardError;
+  EXPECT_NE(gone.standardError.find(missing), std::string::npos) << gone.standardError;
+
+  const std::string file = test_support::WriteTextFile(folder + "/\u00dcbung-\u00df-\u0159.enc", kGoodUpdate);
+  VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:10"});
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(device.Sim().ReceivedFrames().size(), 2u) << "both frames of the file";
+}
+
 TEST(EndToEnd, ADeviceThatVanishesMidTransfer) {
   auto device = std::make_unique<test_support::SimulatedDevice>(sim::SimOptions{.responseScript = "-"});
   ASSERT_TRUE(device->Ready());
@@ -220,14 +258,9 @@ TEST(EndToEnd, VeltronaDebugRecordsTheUpdateInTheLogFolder) {
   ASSERT_TRUE(device.Ready());
   const std::string folder = device.PortMap().Folder();
   std::string file = WriteFile(folder, kGoodUpdate);
-  setenv("VELTRONA_DEBUG", "1", 1);
-  setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
-  setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);  // any free port: 23 and 24 may be taken
-  setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+  std::optional<LogInFolder> log(folder);
   VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file});
-  for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
-    unsetenv(name);
-  }
+  log.reset();
   EXPECT_EQ(run.status, 0) << run.standardError;
   std::string content = test_support::ReadTextFile(folder + "/debug_log.txt");
   EXPECT_NE(content.find("| L:4 | S:030 | ~COM_UpdateAVR() - done\n"), std::string::npos) << content;
@@ -269,10 +302,7 @@ TEST(EndToEnd, TerminationSignalsStopAtTheNextWaitAndReleaseThePort) {
     ASSERT_TRUE(device.Ready());
     const std::string folder = device.PortMap().Folder();
     std::string file = WriteFile(folder, kGoodUpdate);
-    setenv("VELTRONA_DEBUG", "1", 1);
-    setenv("VELTRONA_LOG_DIR", folder.c_str(), 1);
-    setenv("VELTRONA_LOG_TEXT_PORT", "0", 1);
-    setenv("VELTRONA_LOG_DATA_PORT", "0", 1);
+    std::optional<LogInFolder> log(folder);
     std::chrono::steady_clock::time_point signalled{};
     VeltronaRun run = RunVeltrona(
         {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:60"}, {.whileRunning = [&](pid_t pid) {
@@ -284,13 +314,57 @@ TEST(EndToEnd, TerminationSignalsStopAtTheNextWaitAndReleaseThePort) {
           kill(pid, row.signal);
         }});
     auto exited = std::chrono::steady_clock::now();
-    for (const char* name : {"VELTRONA_DEBUG", "VELTRONA_LOG_DIR", "VELTRONA_LOG_TEXT_PORT", "VELTRONA_LOG_DATA_PORT"}) {
-      unsetenv(name);
-    }
+    log.reset();
     EXPECT_EQ(run.status, row.status) << run.standardError;
     EXPECT_NE(run.standardError.find("stopped by SIG"), std::string::npos) << run.standardError;
     EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << "one line";
     EXPECT_LT(exited - signalled, std::chrono::seconds(2)) << "stopped at the next wait";
+    EXPECT_TRUE(device.WaitUntil([&] { return device.Sim().ToolCloses() >= 1; })) << "the port was closed";
+    if (row.duringTransfer) {
+      // The log was drained on the way out.
+      std::string log = test_support::ReadTextFile(folder + "/debug_log.txt");
+      EXPECT_NE(log.find("| ~COM_UpdateAVR() - stopped on request\n"), std::string::npos) << log;
+    }
+  }
+}
+
+TEST(EndToEnd, WindowsLogoffStopsAtTheNextWaitAndReleasesThePort) {
+  if (!RunsWindowsBuild()) GTEST_SKIP() << "the end of a Windows session; Linux has SIGHUP";
+  // What Windows does at logoff and shutdown: every window of the session
+  // is asked and told that the session ends (wineboot does it under Wine).
+  // A program that loads user32.dll gets no console event then.
+  const struct {
+    const char* name;
+    sim::SimOptions device;
+    bool duringTransfer;
+  } rows[] = {
+      {"while waiting for the bootloader", {.silentHandshake = true}, false},
+      {"during the transfer", {.responseScript = "-"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::SimulatedDevice device(row.device);
+    ASSERT_TRUE(device.Ready());
+    const std::string folder = device.PortMap().Folder();
+    std::string file = WriteFile(folder, kGoodUpdate);
+    std::optional<LogInFolder> log(folder);
+    std::chrono::steady_clock::time_point ended{};
+    int sessionEnd = -1;
+    VeltronaRun run = RunVeltrona(
+        {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:60"}, {.whileRunning = [&](pid_t) {
+          device.WaitUntil([&] {
+            return row.duringTransfer ? !device.Sim().ReceivedFrames().empty()
+                                      : device.Sim().HandshakeRequestsSeen() >= 2;
+          });
+          sessionEnd = std::system((WindowsLauncher() + " wineboot --end-session --force >/dev/null 2>&1").c_str());
+          ended = std::chrono::steady_clock::now();
+        }});
+    auto exited = std::chrono::steady_clock::now();
+    log.reset();
+    EXPECT_EQ(sessionEnd, 0) << "wineboot --end-session";
+    EXPECT_EQ(run.status, 129) << run.standardError;
+    EXPECT_NE(run.standardError.find("stopped by SIGHUP"), std::string::npos) << run.standardError;
+    EXPECT_LT(exited - ended, std::chrono::seconds(5)) << "within the time the system allows";
     EXPECT_TRUE(device.WaitUntil([&] { return device.Sim().ToolCloses() >= 1; })) << "the port was closed";
     if (row.duringTransfer) {
       // The log was drained on the way out.

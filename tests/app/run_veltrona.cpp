@@ -133,6 +133,11 @@ std::string WithoutCarriageReturns(const std::string& text) {
 
 bool RunsWindowsBuild() { return !WindowsCommand().empty(); }
 
+std::string WindowsLauncher() {
+  const std::vector<std::string> words = ProgramWords();
+  return words.empty() ? std::string() : words.front();
+}
+
 // Windows' wording differs between its versions and Wine; its number does not.
 const char* NoSuchFileText() { return RunsWindowsBuild() ? "(error 2)" : "No such file"; }
 

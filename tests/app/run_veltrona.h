@@ -43,5 +43,9 @@ VeltronaRun RunProgram(const std::string& program, const std::vector<std::string
 // True when the program under test is a Windows build (VELTRONA_COMMAND).
 bool RunsWindowsBuild();
 
+// The launcher of a Windows build (Wine), the first word of VELTRONA_COMMAND;
+// "" for the Linux build.
+std::string WindowsLauncher();
+
 // What the error text of the system under test holds for "no such file".
 const char* NoSuchFileText();

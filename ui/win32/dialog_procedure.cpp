@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "platform/win32/termination_event.h"
 #include "ui/win32/busy_cursor_state.h"
 #include "ui/win32/dialog_resource.h"
 
@@ -143,6 +144,12 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
       SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, TRUE);
       return TRUE;
     case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_icon);
+    case WM_ENDSESSION:
+      // Logoff or shutdown: the main window winds down as on a closed
+      // console, at once; the session's own window holds the session's end
+      // until the port is closed and the log drained.
+      if (wParam && m_kind == WindowKind::Main) platform::RequestSessionEndTermination();
+      return FALSE;
     default: return FALSE;
   }
 }

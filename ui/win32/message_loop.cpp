@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/termination.h"
+#include "platform/win32/precise_timer.h"
 #include "platform/win32/termination_event.h"
 #include "ui/win32/dialog_window_win32.h"
 
@@ -60,16 +61,30 @@ void WaitForMessage(DWORD milliseconds) {
                               MWMO_INPUTAVAILABLE);
 }
 
+// Until a message, the stop request or `deadline`. A wait's own time-out
+// runs on the system tick (15.6 ms unless the process asks for a finer one,
+// which Windows 11 ignores for a hidden or minimised window), which would
+// stretch every 1 ms and 10 ms pause of the link to 15.6 ms: the deadline
+// is the thread's high-resolution timer, waited on with the messages.
+void WaitForMessageUntil(platform::Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - platform::Clock::now()).count();
+  if (left <= 0) return;
+  HANDLE timer = platform::win32::ThreadPreciseTimer();
+  if (!platform::win32::ArmTimer(timer, left)) {
+    // No timer: the tick's precision, rounded up so the last sliver below
+    // a millisecond is waited too and never polled through.
+    WaitForMessage(static_cast<DWORD>((left + 999'999) / 1'000'000));
+    return;
+  }
+  HANDLE objects[2] = {timer, platform::TerminationEvent()};
+  MsgWaitForMultipleObjectsEx(objects[1] ? 2 : 1, objects, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
 }  // namespace
 
 void PumpMessagesUntil(platform::Clock::time_point deadline) {
-  using std::chrono::milliseconds;
-  while (!platform::TerminationRequested()) {
-    // Rounded up, so the last sliver below a millisecond is waited too and
-    // never polled through.
-    const auto wait = std::chrono::ceil<milliseconds>(deadline - platform::Clock::now()).count();
-    if (wait <= 0) return;
-    WaitForMessage(static_cast<DWORD>(wait));
+  while (!platform::TerminationRequested() && platform::Clock::now() < deadline) {
+    WaitForMessageUntil(deadline);
     DispatchPendingMessages();
   }
 }

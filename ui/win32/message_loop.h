@@ -9,8 +9,8 @@ class Win32DialogWindow;
 // Hands the thread's messages to our windows until `deadline`; the link's
 // waits run this while the window is up. Blocks in the system between
 // messages, never spins, and returns at once when the program is asked to
-// stop. The system waits in whole milliseconds: a part of one is waited as
-// a whole one, never polled through.
+// stop. The deadline is kept by the thread's high-resolution timer, not by
+// the system tick.
 void PumpMessagesUntil(platform::Clock::time_point deadline);
 
 // Hands the thread's messages to our windows until `window` has gone or

@@ -10,9 +10,11 @@
 #include "platform/termination.h"
 #include "platform/win32/wide_text.h"
 #include "ui/win32/busy_cursor_state.h"
+#include "ui/win32/current_folder_keeper.h"
 #include "ui/win32/dialog_window_win32.h"
 #include "ui/win32/message_loop.h"
 #include "ui/win32/system_dialog_stop.h"
+#include "ui/win32/visible_desktop.h"
 
 namespace ui::win32 {
 
@@ -94,6 +96,7 @@ std::optional<std::string> Win32Face::ChooseUpdateFile(DialogWindow* owner) {
   dialog.lpstrDefExt = L"enc";
   dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   SystemDialogStop stop;
+  CurrentFolderKeeper folder;
   if (!GetOpenFileNameW(&dialog) || platform::TerminationRequested()) return std::nullopt;
   return Narrow(path.c_str());
 }
@@ -105,6 +108,7 @@ void Win32Face::OpenAddress(const std::string& address) {
 void Win32Face::SetBusyCursor(bool busy) { SetBusyCursorState(busy); }
 
 bool CanOpenWindows() {
+  if (!WindowStationIsVisible()) return false;
   HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   if (!probe) return false;

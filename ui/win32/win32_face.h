@@ -21,8 +21,9 @@ class Win32Face : public Face {
   void SetBusyCursor(bool busy) override;
 };
 
-// False where no window can be made: no desktop to show it on (Wine
-// without an X display, a service without a window station).
+// False where no window can be made or seen: no desktop to show it on (Wine
+// without an X display) or a window station without a visible display (a
+// service, a task run while nobody is logged on, an SSH session).
 bool CanOpenWindows();
 
 // The caption of every message box: the program file's name without its

@@ -46,6 +46,14 @@ class Win32WindowStop : public ::testing::Test {
     EXPECT_EQ(platform::TerminationRequested(), 2);
   }
 
+  // Starts an update on the silent port: the state message, or null.
+  HWND StartWaiting() {
+    PickPort(window, SilentPort());
+    TypeFile(window, ThisProgram());
+    PostClick(window, Page::kIdProgram);
+    return window.WaitForActivation("Start Update");
+  }
+
   WindowUnderTest window{{static_cast<unsigned>(SilentPort()), kMissingPort}};
 };
 
@@ -68,12 +76,23 @@ TEST_F(Win32WindowStop, ResultBox) {
 
 TEST_F(Win32WindowStop, Waiting) {
   if (SilentPort() <= 0) GTEST_SKIP() << "no simulator: run through tests/windows/gui/run-win32-window-test";
-  PickPort(window, SilentPort());
-  TypeFile(window, ThisProgram());
-  PostClick(window, Page::kIdProgram);
-  HWND message = window.WaitForActivation("Start Update");
+  HWND message = StartWaiting();
   ASSERT_TRUE(message) << "no state message";
   StopAndExpectTheEnd(message);
+}
+
+// Logoff or shutdown during the wait: the system tells the main window that
+// the session ends. The window winds down as on a closed console (SIGHUP).
+TEST_F(Win32WindowStop, SessionEnd) {
+  if (SilentPort() <= 0) GTEST_SKIP() << "no simulator: run through tests/windows/gui/run-win32-window-test";
+  HWND message = StartWaiting();
+  ASSERT_TRUE(message) << "no state message";
+  SendMessageW(window.Main(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+  EXPECT_EQ(platform::TerminationRequested(), 0) << "asking is not yet ending";
+  SendMessageW(window.Main(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(window.WaitForDestruction(message)) << "the state message stayed";
+  EXPECT_TRUE(window.WaitUntilFinished()) << "the main window's run went on";
+  EXPECT_EQ(platform::TerminationRequested(), 1);
 }
 
 }  // namespace

@@ -205,6 +205,38 @@ TEST_F(Win32WindowOnPorts, ChoosingAPortEnablesTheFileAndATypedFileEnablesProgra
   EXPECT_FALSE(Enabled(browse));
 }
 
+std::wstring CurrentFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, folder);
+  return folder;
+}
+
+TEST_F(Win32WindowOnPorts, AFileChosenInTheDialogLeavesTheCurrentFolderWhereItWas) {
+  const std::wstring before = CurrentFolder();
+  PickPort(window, AnsweringPort());
+  PostClick(window, Page::kIdBrowse);
+  HWND dialog = window.WaitForActivationOtherThan(window.Main());
+  ASSERT_TRUE(dialog) << "no file dialog";
+  // The user goes to the file's folder (one of its own) by typing it into
+  // the name box and pressing Open, then picks the file there the same way.
+  // The name box is the combo box cmb13 (0x47C).
+  HWND name = GetDlgItem(dialog, 0x47C);
+  ASSERT_TRUE(name) << "no name box in the file dialog";
+  const std::string file = UpdateFile();
+  const std::size_t slash = file.find_last_of('\\');
+  ASSERT_NE(slash, std::string::npos) << file;
+  for (const std::string& typed : {file.substr(0, slash), file.substr(slash + 1)}) {
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(platform::win32::Widen(typed).c_str()));
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  }
+  ASSERT_TRUE(window.WaitForDestruction(dialog)) << "the file dialog stayed";
+  window.Flush();
+  EXPECT_EQ(WindowText(window.Control(kComPage, Page::kIdFile)), UpdateFile());
+  EXPECT_TRUE(Enabled(window.Control(kComPage, Page::kIdProgram)));
+  EXPECT_EQ(platform::win32::Narrow(CurrentFolder()), platform::win32::Narrow(before))
+      << "the dialog moved the current folder to the file's";
+}
+
 TEST_F(Win32WindowOnPorts, ProgramUpdatesTheDeviceAndReportsSuccess) {
   HWND message = StartUpdate(window, AnsweringPort());
   ASSERT_TRUE(message) << "no state message";
