@@ -100,13 +100,23 @@ TEST(DeviceFaults, APortThatVanishesWhileWaitingIsWaitedForUntilTheDeadline) {
 
 TEST(DeviceFaults, AnAbsentPortIsLookedForWithoutBurningTheProcessor) {
   // Nothing to find for the whole waiting time: looking every 150 ms and
-  // pausing between looks costs next to nothing.
-  test_support::SimulatedDevice device({.powerCycleRequests = 1000, .vanishAfterRequests = 1});
-  ASSERT_TRUE(device.Ready());
-  const std::string file = WriteFile(device.PortMap().Folder(), kGoodUpdate);
-  VeltronaRun run = RunVeltrona(Arguments(file, 4));
-  EXPECT_EQ(run.status, ShellStatus(-1)) << run.standardError;
-  EXPECT_LT(run.processorSeconds, 0.05 * std::chrono::duration<double>(run.took).count());
+  // pausing between looks costs about what waiting for a silent device
+  // does (for veltrona.exe both include Wine's start, a few tenths of a
+  // second); a look without a pause would cost a core.
+  VeltronaRun runs[2];
+  const sim::SimOptions devices[2] = {{.silentHandshake = true}, {.powerCycleRequests = 1000, .vanishAfterRequests = 1}};
+  for (int i = 0; i < 2; ++i) {
+    test_support::SimulatedDevice device(devices[i]);
+    ASSERT_TRUE(device.Ready());
+    runs[i] = RunVeltrona(Arguments(WriteFile(device.PortMap().Folder(), kGoodUpdate), 4));
+  }
+  const VeltronaRun& silent = runs[0];
+  const VeltronaRun& absent = runs[1];
+  EXPECT_EQ(silent.status, ShellStatus(-2)) << silent.standardError;
+  EXPECT_EQ(absent.status, ShellStatus(-1)) << absent.standardError;
+  EXPECT_LT(absent.processorSeconds, silent.processorSeconds + 0.05 * std::chrono::duration<double>(absent.took).count())
+      << absent.processorSeconds << " s of processor time while the port was away, " << silent.processorSeconds
+      << " s while the device was silent";
 }
 
 // A device slower than the answer window answers a frame's first copy after
