@@ -146,6 +146,7 @@ void BootloaderSim::Serve() {
     if (storming) fds[2].events |= POLLOUT;
     std::optional<Clock::duration> timeout;
     if (!writeBlocked_ && !outbox_.empty()) timeout = SendTime(outbox_.front()) - Clock::now();
+    if (vanishAt_) timeout = std::min(timeout.value_or(Clock::duration::max()), *vanishAt_ - Clock::now());
     timespec until = timeout ? ToTimespec(*timeout) : timespec{};
     if (ppoll(fds, 3, timeout ? &until : nullptr, nullptr) < 0 && errno != EINTR) {
       Log("poll failed, errno " + std::to_string(errno));
@@ -161,12 +162,12 @@ void BootloaderSim::Serve() {
     // counts, so they still belong to that run.
     TrackOpensAndCloses();
     if (!ReadFromTool()) break;
-    bool vanish = false;
     {
       std::lock_guard lock(mutex_);
-      vanish = ShouldVanish();
+      if (!vanishAt_ && ShouldVanish()) vanishAt_ = Clock::now() + VanishDelay();
     }
-    if (vanish) {
+    if (vanishAt_ && Clock::now() >= *vanishAt_) {
+      vanishAt_.reset();
       if (options_.returnAfterMs && VanishAndReturn()) continue;
       if (!options_.returnAfterMs) Vanish();
       break;
@@ -263,6 +264,15 @@ std::vector<std::string> BootloaderSim::TimingViolations() const {
                          " after the previous one; the bootloader needs 10 ms");
   }
   return violations;
+}
+
+Clock::duration BootloaderSim::VanishDelay() const {
+  // Right after the handshake means once the tool's confirmation has left
+  // its port and before its first frame (it pauses 25 ms in between): a
+  // hang-up at the very moment the confirmation arrives would fail the
+  // tool's confirmation instead of its first frame.
+  const bool atConfirmation = options_.vanishAfterFrames == 0 && protocol_->ReceivedFrames().empty();
+  return atConfirmation ? std::chrono::milliseconds(10) : Clock::duration::zero();
 }
 
 bool BootloaderSim::ShouldVanish() const {

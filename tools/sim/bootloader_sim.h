@@ -31,7 +31,7 @@ struct SimOptions {
   // Faults to rehearse with; 0 leaves each off.
   int vanishAfterRequests = 0;  // the device and its port go once this many requests came
   std::optional<int> vanishAfterFrames{};  // ... once this many frames came after the
-                                           // handshake (0: right after it), resends included
+                                           // handshake (0: 10 ms after it), resends included
   // With a vanish: the port comes back this long after it went, on a new
   // pseudo-terminal, with the device just switched on (its bootloader
   // answers the first request). Unset: it never comes back.
@@ -120,6 +120,8 @@ class BootloaderSim {
   void SendDue();
   void ToolClosed();
   bool ShouldVanish() const;  // call with mutex_ held
+  platform::Clock::duration VanishDelay() const;  // call with mutex_ held
+  std::optional<platform::Clock::time_point> vanishAt_;  // serve thread only
   void Vanish();
   // Away for returnAfterMs, then back on a new pty; false when stopped
   // meanwhile or the new pty cannot be made.

@@ -70,7 +70,8 @@ Faults to rehearse with
   --vanish-after-requests N   the device and its port vanish (as an adapter
                         pulled out) once N handshake requests came
   --vanish-after-frames N     ... once N frames came after the handshake
-                        (0: right after it), resends included
+                        (0: 10 ms after it, before the first frame),
+                        resends included
   --return-after MS     with a vanish: the port comes back MS ms later (a
                         device powered over its USB cable, switched off and
                         on): a new pseudo-terminal behind the same link comN
