@@ -23,6 +23,10 @@ constexpr std::uint8_t kNothing = 0xFF;
 constexpr int kPauseAfterFrameMs = 10;
 constexpr int kResponseDeadlineMs = VELTRONA_RESPONSE_DEADLINE_MS;  // 2500 unless a build sets it
 constexpr int kPollPauseMs = 1;
+// After a read that brought only 0xFF the next look comes this much later:
+// a line full of noise costs 200 reads a second, not one read per byte,
+// and a reply inside the storm is seen at most this much later.
+constexpr int kNoisePauseMs = 5;
 constexpr int kPauseAfterAcceptMs = 1;
 constexpr int kMostFailedSendsOfOneFrame = 4;  // the fourth failure in a row ends the transfer
 // Most bytes one read takes: a pseudo-terminal's or a driver's whole queue.
@@ -122,7 +126,7 @@ int CCommunication_COM::NextReply(Clock::time_point deadline, std::uint8_t& repl
     if (got > 0) {
       // Only 0xFF came: a whole pause before the next look, which more of
       // it does not cut short.
-      WaitPumpingMessages(kPollPauseMs);
+      WaitPumpingMessages(kNoisePauseMs);
     } else {
       WaitForResponse(kPollPauseMs);
     }
