@@ -193,7 +193,8 @@ TEST(DeviceFaults, AStormOfFFEndsAsBeforeWithoutACoreBurnt) {
   EXPECT_GT(device.Sim().SentBytes().size(), 100'000u) << "the storm was on";
   const double wallSeconds = std::chrono::duration<double>(run.took).count();
   EXPECT_GE(processorSeconds, 0);
-  // One read per byte took 87 % of a core here; one read per pause, 2 %.
+  // One read per byte took 87 % of a core here; a read per pause, under 2 %
+  // (about 4 % for veltrona.exe under Wine, its start included).
   EXPECT_LT(processorSeconds, 0.10 * wallSeconds) << processorSeconds << " s of processor time in " << wallSeconds
                                                    << " s";
 }
