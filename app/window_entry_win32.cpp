@@ -4,6 +4,7 @@
 #include "app/batch_messages.h"
 #include "app/batch_update.h"
 #include "app/log_start.h"
+#include "app/own_console.h"
 #include "app/window_entry.h"
 #include "platform/console_text.h"
 #include "platform/termination.h"
@@ -25,6 +26,9 @@ int ShowMainWindow(int&, char**, C_Debug_Log& log) {
     platform::WriteText(stderr, kNoDisplayLine);
     return kWindowNotStarted;
   }
+  // Started from Explorer or the Start menu: no console window beside the
+  // window.
+  LeaveConsoleOfItsOwn();
   StartApplicationLog(log);
   // Ctrl+C or a closed console close the window the way its own close
   // would, with the port closed and released.

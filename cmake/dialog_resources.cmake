@@ -2,7 +2,8 @@
 # templates in res/dialogs/*.json, the same files the Qt window reads:
 #
 #   cmake -DDIALOGS="a.json;b.json" -DOUTPUT=veltrona.rc
-#         [-DICON=142.ico] [-DBITMAP=146.bmp] [-DMANIFEST=x.manifest]
+#         [-DICON=142.ico] [-DBITMAP=146.bmp] [-DLARGER_BITMAPS="146-150.bmp;..."]
+#         [-DMANIFEST=x.manifest]
 #         [-DVERSION=1.1.2.3] -P cmake/dialog_resources.cmake
 #
 # Each template becomes a DIALOGEX resource numbered like the template; the
@@ -79,6 +80,9 @@ function(control_class_and_style out_class out_style file control where)
   set(style "")
   if(kind STREQUAL "tab")
     set(class "SysTabControl32")
+    # The pages lie on the tab control as its siblings: without clipping,
+    # the tab control paints its frame over them.
+    list(APPEND style WS_CLIPSIBLINGS)
   elseif(kind STREQUAL "dropdown")
     # The template's height is the height of the list that drops down.
     set(class "ComboBox")
@@ -205,6 +209,20 @@ function(dialog_resource out file)
   json_required(window "${file}" "${json}" window)
   dialog_style(style exstyle "${file}" "${window}")
 
+  # A window whose tab control has pages as siblings clips them too, as
+  # the tab control does.
+  string(JSON count ERROR_VARIABLE error LENGTH "${json}" controls)
+  if(NOT error AND count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON kind ERROR_VARIABLE error GET "${json}" controls ${i} kind)
+      if(kind STREQUAL "tab")
+        list(APPEND style WS_CLIPSIBLINGS)
+        break()
+      endif()
+    endforeach()
+  endif()
+
   json_required(font "${file}" "${json}" font)
   json_required(face "${file}" "${font}" face)
   json_optional(points "${font}" points 8)
@@ -308,6 +326,15 @@ function(append_file_resource id type path)
 endfunction()
 append_file_resource(${icon_id} ICON "${ICON}")
 append_file_resource(${bitmap_id} BITMAP "${BITMAP}")
+# The picture for larger scales, NNN-PPP.bmp for bitmap NNN at PPP %, named
+# PICTURENNN_PPP: the window picks the one for the screen's resolution.
+foreach(larger ${LARGER_BITMAPS})
+  get_filename_component(stem "${larger}" NAME_WE)
+  if(NOT stem MATCHES "^([0-9]+)-([0-9]+)$")
+    message(FATAL_ERROR "${larger}: a larger picture is named NNN-PPP.bmp (bitmap, percent)")
+  endif()
+  append_file_resource(PICTURE${CMAKE_MATCH_1}_${CMAKE_MATCH_2} BITMAP "${larger}")
+endforeach()
 append_file_resource(1 RT_MANIFEST "${MANIFEST}")
 if(VERSION)
   version_resource(version "${VERSION}")

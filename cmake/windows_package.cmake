@@ -12,3 +12,28 @@ set(CPACK_STRIP_FILES TRUE)  # debug information stays in the build
 set(CPACK_PACKAGE_NAME veltrona)
 set(CPACK_PACKAGE_FILE_NAME veltrona-${PROJECT_VERSION}-win64)
 include(CPack)
+
+# The installer (cmake --build build-win --target msi):
+# veltrona-<version>-win64.msi, built with wixl from packaging/windows/
+# veltrona.wxs. wixl takes its files by paths relative to the folder it runs
+# in: they are gathered in msi/, the program stripped as in the zip.
+find_program(VELTRONA_WIXL wixl)
+if(VELTRONA_WIXL)
+  set(msi_stage ${CMAKE_BINARY_DIR}/msi)
+  set(msi_source ${PROJECT_SOURCE_DIR}/packaging/windows/veltrona.wxs)
+  set(msi_file ${CMAKE_BINARY_DIR}/veltrona-${PROJECT_VERSION}-win64.msi)
+  file(MAKE_DIRECTORY ${msi_stage})
+  add_custom_command(
+    OUTPUT ${msi_file}
+    COMMAND ${CMAKE_STRIP} -o ${msi_stage}/veltrona.exe $<TARGET_FILE:veltrona>
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_SOURCE_DIR}/res/icons/142.ico ${msi_stage}
+    COMMAND ${CMAKE_COMMAND} -E copy ${msi_source} ${msi_stage}
+    COMMAND ${VELTRONA_WIXL} -a x64 -D Version=${PROJECT_VERSION} -D ProgramFile=veltrona.exe -D IconFile=142.ico
+            -D ReadmeFile=README.md -D LicenceFile=LICENSE -o ${msi_file} veltrona.wxs
+    WORKING_DIRECTORY ${msi_stage}
+    DEPENDS veltrona ${msi_source} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/res/icons/142.ico
+    COMMENT "Building the installer veltrona-${PROJECT_VERSION}-win64.msi"
+    VERBATIM)
+  add_custom_target(msi DEPENDS ${msi_file})
+endif()

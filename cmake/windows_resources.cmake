@@ -20,6 +20,7 @@ function(veltrona_add_window_resources target)
   list(SORT dialogs)
   set(icon ${res}/icons/142.ico)
   set(bitmap ${res}/pictures/146.bmp)
+  set(larger_bitmaps ${res}/pictures/146-150.bmp ${res}/pictures/146-200.bmp)
   set(manifest ${res}/veltrona.exe.manifest)
   # One script per target: a generated file may feed targets of one folder
   # only.
@@ -27,12 +28,12 @@ function(veltrona_add_window_resources target)
   add_custom_command(
     OUTPUT ${rc}
     COMMAND ${CMAKE_COMMAND} "-DDIALOGS=${dialogs}" -DOUTPUT=${rc}
-            -DICON=${icon} -DBITMAP=${bitmap} -DMANIFEST=${manifest}
+            -DICON=${icon} -DBITMAP=${bitmap} "-DLARGER_BITMAPS=${larger_bitmaps}" -DMANIFEST=${manifest}
             -DVERSION=${PROJECT_VERSION} -P ${VELTRONA_RESOURCE_GENERATOR}
     DEPENDS ${dialogs} ${VELTRONA_RESOURCE_GENERATOR}
     COMMENT "Generating the window's resources for ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${rc})
   # windres does not see through the script into the files it names.
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${icon};${bitmap};${manifest}")
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${icon};${bitmap};${larger_bitmaps};${manifest}")
 endfunction()

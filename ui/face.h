@@ -53,6 +53,9 @@ class DialogHandler {
   // The close box, the system menu's Close or Alt+F4: true lets the window
   // go. Escape and Enter that no button takes are never reported.
   virtual bool OnCloseRequest() { return true; }
+  // The system scaled the window to another resolution (it moved to a
+  // screen of another DPI) and laid its controls out again.
+  virtual void OnScaleChanged() {}
 };
 
 // One window built from a dialog template, seen through its control numbers.
@@ -75,6 +78,10 @@ class DialogWindow {
   // Position and size within the parent (pages) or on the screen.
   virtual Rect WindowRect() const = 0;
   virtual void MoveWindow(const Rect& rect) = 0;
+  // The window's inside, where its controls lie, with (0,0) at its top-left
+  // corner; and a new size for it: the frame follows, the place stays.
+  virtual Rect ClientRect() const = 0;
+  virtual void SetClientSize(int width, int height) = 0;
 
   // Any control.
   virtual void SetText(int id, const std::string& text) = 0;

@@ -46,6 +46,9 @@ class CQuorlenDlg {
     explicit Events(CQuorlenDlg& dialog) : m_dialog(dialog) {}
     void OnNotice(int controlId, ui::Notice notice) override { m_dialog.OnNotice(controlId, notice); }
     bool OnCloseRequest() override { return m_dialog.OnCloseRequest(); }
+    // The system scaled the controls; the pages' fonts need not scale as
+    // the window's frame did.
+    void OnScaleChanged() override { m_dialog.m_tabCtrl.FitParent(); }
 
    private:
     CQuorlenDlg& m_dialog;

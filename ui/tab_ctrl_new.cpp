@@ -28,6 +28,16 @@ void CTabCtrl_new::PreSubclassWindow(ui::DialogWindow& parent, int controlId) {
   for (CTemplatePage* page : m_pPages) {
     if (page->IsCreated()) page->Window()->MoveWindow(display);
   }
+  FitParent();
+}
+
+void CTabCtrl_new::FitParent() {
+  if (!m_pParent) return;
+  const ui::Rect tab = m_pParent->ControlRect(m_nControlId);
+  const ui::Rect client = m_pParent->ClientRect();
+  const int width = std::max(client.width, tab.x + tab.width + tab.x);
+  const int height = std::max(client.height, tab.y + tab.height + tab.y);
+  if (width != client.width || height != client.height) m_pParent->SetClientSize(width, height);
 }
 
 bool CTabCtrl_new::CreatePage(CTemplatePage& page, int templateNumber) {

@@ -23,6 +23,11 @@ class CTabCtrl_new {
 
   bool CreatePage(CTemplatePage& page, int templateNumber);
   void OnSelchange_Tab(int* result);
+  // Grows the parent until it holds the tab control with the margin the
+  // template gives it on the left and above also on the right and below:
+  // with a wider system font the pages, and so the tab control, outgrow
+  // the parent's template. The parent never shrinks.
+  void FitParent();
 
   int CurrentPage() const { return m_nCurrentPage; }
   int MaxPageWidth() const { return m_nMaxPageWidth; }

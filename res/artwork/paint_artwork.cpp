@@ -1,8 +1,12 @@
 // Paints Veltrona's artwork: the program icon (32 x 32) and the version
 // page's brand picture (300 x 63, word-mark and figure). Each is written
 // twice, as PNG for the Qt window and as ICO / BMP for the Windows
-// resources (the cross build has no Qt to convert them). The files are
-// committed under res/; run res/artwork/render after changing this file.
+// resources (the cross build has no Qt to convert them). Windows scales its
+// windows to the screen's resolution, so the ICO holds the icon in every
+// size Windows asks for from 100 % to 200 %, and the picture comes also at
+// 150 % and 200 %. The files are committed under res/; run
+// res/artwork/render after changing this file.
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -10,6 +14,7 @@
 #include <QPainterPath>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -58,11 +63,13 @@ void PaintChipFigure(QPainter& p, const QRectF& box, int pinsPerSide) {
   p.drawPath(arrow);
 }
 
-QImage PaintIcon() {
-  QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+// Drawn on a 32-pixel grid, scaled to `size`.
+QImage PaintIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 32.0, size / 32.0);
   p.setPen(Qt::NoPen);
   p.setBrush(kTealLight);
   p.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 6, 6);
@@ -71,15 +78,17 @@ QImage PaintIcon() {
   return image;
 }
 
-QImage PaintPicture() {
-  QImage image(300, 63, QImage::Format_RGB32);
+// Drawn on the 300 x 63 grid, scaled by `percent`.
+QImage PaintPicture(int percent) {
+  QImage image((300 * percent + 50) / 100, (63 * percent + 50) / 100, QImage::Format_RGB32);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
+  p.scale(percent / 100.0, percent / 100.0);
   QLinearGradient band(0, 0, 300, 0);
   band.setColorAt(0, Qt::white);
   band.setColorAt(1, QColor(0xe6, 0xf6, 0xf4));
-  p.fillRect(image.rect(), band);
+  p.fillRect(QRectF(0, 0, 300, 63), band);
 
   PaintChipFigure(p, QRectF(6, 2, 59, 59), 4);
 
@@ -108,21 +117,79 @@ QImage PaintPicture() {
   return image;
 }
 
+// An icon file of several sizes, each a 32-bit DIB with its mask, which
+// every Windows reads (Qt writes one image per file).
+QByteArray IconFile(const std::vector<QImage>& images) {
+  QByteArray header, directory, data;
+  auto word = [](QByteArray& to, quint16 v) { to.append(char(v & 0xFF)).append(char(v >> 8)); };
+  auto dword = [&](QByteArray& to, quint32 v) {
+    word(to, quint16(v & 0xFFFF));
+    word(to, quint16(v >> 16));
+  };
+  word(header, 0);
+  word(header, 1);  // an icon
+  word(header, quint16(images.size()));
+  const int firstImage = 6 + 16 * int(images.size());
+  for (const QImage& source : images) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width(), h = image.height();
+    const int maskStride = ((w + 31) / 32) * 4;
+    QByteArray entry;
+    dword(entry, 40);
+    dword(entry, quint32(w));
+    dword(entry, quint32(2 * h));  // colour and mask
+    word(entry, 1);
+    word(entry, 32);
+    dword(entry, 0);
+    dword(entry, quint32(w * h * 4 + maskStride * h));
+    for (int i = 0; i < 4; ++i) dword(entry, 0);
+    for (int y = h - 1; y >= 0; --y) {  // bottom-up
+      const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+      for (int x = 0; x < w; ++x) dword(entry, line[x]);  // BGRA in memory
+    }
+    for (int y = h - 1; y >= 0; --y) {
+      QByteArray row(maskStride, '\0');
+      for (int x = 0; x < w; ++x) {
+        if (qAlpha(image.pixel(x, y)) == 0) row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+      }
+      entry.append(row);
+    }
+    directory.append(char(w)).append(char(h)).append('\0').append('\0');
+    word(directory, 1);
+    word(directory, 32);
+    dword(directory, quint32(entry.size()));
+    dword(directory, quint32(firstImage + data.size()));
+    data.append(entry);
+  }
+  return header + directory + data;
+}
+
+bool WriteFile(const char* path, const QByteArray& bytes) {
+  QFile file(QString::fromLocal8Bit(path));
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s ICON.png ICON.ico PICTURE.png PICTURE.bmp\n", argv[0]);
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: %s ICON.png ICON.ico PICTURE.png PICTURE.bmp PICTURE-150.bmp PICTURE-200.bmp\n",
+                 argv[0]);
     return 2;
   }
-  const QImage icon = PaintIcon();
-  // The picture is a 16-bit colour picture; both files carry the same
+  // The small icon and the large one at 100, 125, 150 and 200 %; the 32
+  // first, for readers that take the first.
+  std::vector<QImage> icons;
+  for (int size : {32, 16, 20, 24, 40, 48, 64}) icons.push_back(PaintIcon(size));
+  bool ok = icons.front().save(QString::fromLocal8Bit(argv[1]), "PNG");
+  ok = WriteFile(argv[2], IconFile(icons)) && ok;
+  // The picture is a 16-bit colour picture; PNG and BMP carry the same
   // reduced colours.
-  const QImage picture = PaintPicture().convertToFormat(QImage::Format_RGB16);
-  bool ok = icon.save(QString::fromLocal8Bit(argv[1]), "PNG");
-  ok = icon.save(QString::fromLocal8Bit(argv[2]), "ICO") && ok;
+  const QImage picture = PaintPicture(100).convertToFormat(QImage::Format_RGB16);
   ok = picture.save(QString::fromLocal8Bit(argv[3]), "PNG") && ok;
   ok = picture.save(QString::fromLocal8Bit(argv[4]), "BMP") && ok;
+  ok = PaintPicture(150).convertToFormat(QImage::Format_RGB16).save(QString::fromLocal8Bit(argv[5]), "BMP") && ok;
+  ok = PaintPicture(200).convertToFormat(QImage::Format_RGB16).save(QString::fromLocal8Bit(argv[6]), "BMP") && ok;
   return ok ? 0 : 1;
 }

@@ -168,6 +168,8 @@ TEST_F(RealLayouts, EachTemplateBecomesADialogOfItsKind) {
   const std::set<std::string> topLevel = {"WS_POPUP", "WS_CAPTION", "WS_SYSMENU", "DS_MODALFRAME", "DS_SHELLFONT"};
   std::set<std::string> main = topLevel;
   main.insert("WS_MINIMIZEBOX");
+  // The pages are siblings of its tab control: both clip them.
+  main.insert("WS_CLIPSIBLINGS");
   const std::set<std::string> page = {"WS_CHILD", "DS_CONTROL", "DS_SETFONT"};
   const std::vector<DialogCase> cases = {
       {102, "351, 198", main, "WS_EX_APPWINDOW", "\"Veltrona\"", "8, \"MS Shell Dlg\", 0, 0, 0x1"},
@@ -209,7 +211,7 @@ TEST_F(RealLayouts, EachControlHasItsClassStylesAndRectangle) {
   const std::set<std::string> rightLabel = {"SS_RIGHT"};
   // Every control of every template, in template order.
   const std::vector<ControlCase> cases = {
-      {102, "1000", "\"SysTabControl32\"", {"0"}, "7 7 337 184", "\"\""},
+      {102, "1000", "\"SysTabControl32\"", {"WS_CLIPSIBLINGS"}, "7 7 337 184", "\"\""},
       {104, "1014", "\"ComboBox\"", list, "90 24 84 62", "\"\""},
       {104, "1015", "\"ComboBox\"", list, "90 36 84 106", "\"\""},
       {104, "1016", "\"ComboBox\"", {"CBS_DROPDOWNLIST", "WS_VSCROLL", "WS_TABSTOP", "NOT WS_VISIBLE"}, "246 24 72 62", "\"\""},

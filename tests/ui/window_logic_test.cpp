@@ -63,6 +63,60 @@ TEST_F(WindowLogicTest, TabHostFitsThePagesIntoItsDisplayArea) {
   EXPECT_EQ(window.dialog.TabCtrl().MaxPageHeight(), display.height);
 }
 
+// Whatever font the system gives the pages, the main window grows to hold
+// the tab control with the template's margin on every side, so no control
+// is cut off; with the template's own metrics it keeps its template size.
+TEST(MainWindowFit, HoldsTheTabControlWhateverThePagesFont) {
+  const struct {
+    const char* what;
+    BaseUnits pages;
+    int width, height;  // the main window's inside
+  } cases[] = {
+      {"the template's metrics", {6, 13}, 527, 322},
+      {"a wider stand-in for the pages' font", {7, 13}, 11 + 585 + 11, 322},
+      {"a taller one", {6, 16}, 527, 11 + 364 + 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    C_Debug_Log log;
+    MemoryFace face(VELTRONA_DIALOG_DIR);
+    face.fontBaseUnits["MS Sans Serif"] = c.pages;
+    CQuorlenDlg dialog(face, log);
+    ASSERT_TRUE(dialog.Create());
+    auto& main = static_cast<MemoryWindow&>(*dialog.Window());
+    const ui::Rect client = main.ClientRect();
+    EXPECT_EQ(client.width, c.width);
+    EXPECT_EQ(client.height, c.height);
+    const ui::Rect tab = main.ControlRect(CQuorlenDlg::kIdTabCtrl);
+    EXPECT_LE(tab.x + tab.width + tab.x, client.width);
+    EXPECT_LE(tab.y + tab.height + tab.y, client.height);
+    // Every control of both pages lies inside the window.
+    for (CTemplatePage* page : {static_cast<CTemplatePage*>(&dialog.TabCtrl().ComPage()),
+                                static_cast<CTemplatePage*>(&dialog.TabCtrl().VersionPage())}) {
+      const ui::Rect at = page->Window()->WindowRect();
+      auto& window = static_cast<MemoryWindow&>(*page->Window());
+      // The numbered controls of both templates lie between 1002 and 1016.
+      for (int id = 1002; id <= 1016; ++id) {
+        const Control* control = window.Find(id);
+        if (!control || !control->shown) continue;
+        const ui::Rect r = window.ControlRect(id);
+        EXPECT_LE(at.x + r.x + r.width, client.width) << id;
+        EXPECT_LE(at.y + r.y + r.height, client.height) << id;
+      }
+    }
+  }
+}
+
+// A change of scale lays the controls out anew; the window grows again if
+// the tab control no longer fits.
+TEST_F(WindowLogicTest, ScaleChangeFitsTheWindowAgain) {
+  ui::Rect tab = Main().ControlRect(kTabs);
+  Main().MoveControl(kTabs, ui::Rect{tab.x, tab.y, tab.width + 40, tab.height + 20});
+  window.dialog.TabCtrl().FitParent();
+  EXPECT_EQ(Main().ClientRect().width, tab.x + tab.width + 40 + tab.x);
+  EXPECT_EQ(Main().ClientRect().height, tab.y + tab.height + 20 + tab.y);
+}
+
 TEST_F(WindowLogicTest, SwitchingTabsSwapsThePages) {
   ASSERT_TRUE(Main().PickTab(kTabs, 1));
   EXPECT_FALSE(Com().OnScreen() || Com().IsWindowEnabled());

@@ -76,9 +76,11 @@ constexpr DWORD kPageNever = WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_BORDER | WS
 std::vector<DialogFact> Dialogs() {
   return {
       {102, false, {351, 198}, L"Veltrona",
-       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SHELLFONT, kTopLevelNever,
-       WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME, L"MS Shell Dlg",
-       {{1000, L"SysTabControl32", 0, 0, 0, true, false, {7, 7, 337, 184}}}},
+       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SHELLFONT | WS_CLIPSIBLINGS,
+       kTopLevelNever, WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME, L"MS Shell Dlg",
+       // The pages are the tab control's siblings, above it: it must not
+       // paint over them.
+       {{1000, L"SysTabControl32", 0, 0, WS_CLIPSIBLINGS, true, false, {7, 7, 337, 184}}}},
       {104, true, {332, 170}, L"", WS_CHILD | DS_CONTROL | DS_SETFONT, kPageNever, WS_EX_CONTROLPARENT,
        L"MS Sans Serif", kComPage},
       {108, true, {332, 170}, L"", WS_CHILD | DS_CONTROL | DS_SETFONT, kPageNever, WS_EX_CONTROLPARENT,
@@ -377,13 +379,21 @@ TEST_F(WindowResources, IconAndPictureLoadAtTheirSizes) {
   DeleteObject(info.hbmMask);
   DestroyIcon(icon);
 
-  HBITMAP picture = static_cast<HBITMAP>(LoadImageW(self, MAKEINTRESOURCEW(kBitmap), IMAGE_BITMAP, 0, 0, 0));
-  ASSERT_NE(picture, nullptr) << "error " << GetLastError();
-  BITMAP bitmap{};
-  GetObjectW(picture, sizeof(bitmap), &bitmap);
-  EXPECT_EQ(bitmap.bmWidth, 300);
-  EXPECT_EQ(bitmap.bmHeight, 63);
-  DeleteObject(picture);
+  // The picture, and its renderings for 150 % and 200 %.
+  const struct {
+    const wchar_t* name;
+    int width, height;
+  } pictures[] = {{MAKEINTRESOURCEW(kBitmap), 300, 63}, {L"PICTURE146_150", 450, 95}, {L"PICTURE146_200", 600, 126}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.width);
+    HBITMAP picture = static_cast<HBITMAP>(LoadImageW(self, p.name, IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(picture, nullptr) << "error " << GetLastError();
+    BITMAP bitmap{};
+    GetObjectW(picture, sizeof(bitmap), &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, p.width);
+    EXPECT_EQ(bitmap.bmHeight, p.height);
+    DeleteObject(picture);
+  }
 }
 
 std::string ResourceText(const wchar_t* type, int id) {
@@ -400,6 +410,14 @@ TEST_F(WindowResources, ManifestAsksForCommonControls6AndCarriesTheVersion) {
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
   EXPECT_NE(manifest.find("name=\"Veltrona.Veltrona\" version=\"" VELTRONA_VERSION "\""), std::string::npos);
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+  // No console window from Explorer where the system knows how (see the
+  // console's own start-up for older systems).
+  EXPECT_NE(manifest.find(">detached</consoleAllocationPolicy>"), std::string::npos);
+  // The windows scale themselves to each screen instead of being stretched
+  // and blurred by the system. (Wine 8 treats every program as per-monitor
+  // aware, so only the declaration can be checked here.)
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
 }
 
 TEST_F(WindowResources, VersionResourceCarriesTheProgramVersion) {

@@ -5,16 +5,24 @@
 # keep a pipe open long after the program ended.
 
 # Exports WINE, WINESERVER, WINEPREFIX (the prefix in the build folder $1),
-# WINEDEBUG and WINEDLLOVERRIDES.
+# WINEDEBUG and WINEDLLOVERRIDES. With VELTRONA_WINE_STOCK=1 the prefix is a
+# stock one (wineprefix-stock), as a user's Wine has it: Wine's own fonts,
+# none of them replaced.
 wine_environment() {
   local build=$1
   WINE=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
   WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver)
   WINEPREFIX=$(cd "$build" && pwd)/wineprefix
+  wine_is_stock && WINEPREFIX+=-stock
   export WINE WINESERVER WINEPREFIX
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 }
+
+# A Unix path as Wine's programs name it: drive Z: is the root folder.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+wine_is_stock() { [ "${VELTRONA_WINE_STOCK:-0}" = 1 ]; }
 
 # COM64 of the prefix is the tests' port: a program lists only the ports
 # that Wine's mount manager registered when the server started, from the
@@ -31,8 +39,25 @@ wine_registry_set() {
   "$WINESERVER" -w
 }
 
+# Sets the resolution Wine gives its programs to $2 dots per inch (96 is
+# 100 %, 144 is 150 %) unless the prefix has it already; logs go to $1. Wine
+# reads it at its server's start.
+wine_set_dpi() {
+  local logs=$1 dpi=$2 key value
+  value=$(printf 'dword:%08x' "$dpi")
+  for key in 'Control Panel\Desktop' 'Software\Wine\Fonts'; do
+    grep -A40 -F "[${key//\\/\\\\}]" "$WINEPREFIX/user.reg" 2>/dev/null | sed '/^$/q' |
+      grep -qxF "\"LogPixels\"=$value" && continue
+    env -u DISPLAY "$WINE" reg add "HKCU\\$key" /v LogPixels /t REG_DWORD /d "$dpi" /f \
+      >>"$logs/registry.txt" 2>&1 </dev/null
+    "$WINESERVER" -w
+  done
+}
+
 # Creates the prefix if it is new, registers the tests' port and sets up the
-# fonts so that dialogs have the size they have on Windows. Stops any server
+# fonts: Wine's own (Debian's Wine finds them only in the prefix) and, unless
+# it is a stock prefix, one replacement so that dialogs have the size they
+# have on Windows. Stops any server
 # of the prefix; logs go to $1.
 wine_prepare_prefix() {
   local logs=$1
@@ -47,10 +72,15 @@ wine_prepare_prefix() {
   port=$(wine_test_port_link)
   mkdir -p "${port%/*}"
   wine_registry_set "$logs" system.reg 'HKLM\Software\Wine\Ports' COM64 "$port"
+  # 100 %, whatever an earlier session set (tools/wine-x-session --dpi).
+  wine_set_dpi "$logs" 96
   # Wine's stand-in for the bitmap font "MS Sans Serif" is wider than the
-  # original (dialog base units 7 x 13 instead of Windows' 6 x 13), so a page
-  # in that font outgrows the main window; Tahoma has Windows' metrics.
-  wine_registry_set "$logs" user.reg 'HKCU\Software\Wine\Fonts\Replacements' "MS Sans Serif" Tahoma
+  # original (dialog base units 7 x 13 instead of Windows' 6 x 13), so the
+  # pages, in that font, are wider than the main window's template expects;
+  # Tahoma has Windows' metrics. A stock prefix keeps Wine's stand-in: the
+  # window must fit all the same.
+  wine_is_stock ||
+    wine_registry_set "$logs" user.reg 'HKCU\Software\Wine\Fonts\Replacements' "MS Sans Serif" Tahoma
   # Without Tahoma, "MS Shell Dlg" falls back to a wider font and every
   # dialog grows; Wine finds only the fonts in the prefix's Fonts folder.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts" font

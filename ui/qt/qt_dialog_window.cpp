@@ -207,6 +207,13 @@ void QtDialogWindow::MoveWindow(const Rect& rect) {
   if (m_kind == WindowKind::Page) m_host->raise();
 }
 
+Rect QtDialogWindow::ClientRect() const { return m_host ? FromQRect(m_host->rect()) : Rect{}; }
+
+void QtDialogWindow::SetClientSize(int width, int height) {
+  // A template window's size is fixed, also against the user.
+  if (m_host) m_host->setFixedSize(width, height);
+}
+
 void QtDialogWindow::SetText(int id, const std::string& text) {
   QWidget* control = FindControl(id);
   QString value = FromUtf8(text);

@@ -33,6 +33,8 @@ class QtDialogWindow : public DialogWindow {
   void BringToFront() override;
   Rect WindowRect() const override;
   void MoveWindow(const Rect& rect) override;
+  Rect ClientRect() const override;
+  void SetClientSize(int width, int height) override;
 
   void SetText(int id, const std::string& text) override;
   std::string Text(int id) const override;

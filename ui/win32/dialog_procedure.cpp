@@ -4,16 +4,21 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/win32/termination_event.h"
 #include "ui/win32/busy_cursor_state.h"
 #include "ui/win32/dialog_resource.h"
+#include "ui/win32/screen_scale.h"
 
 namespace ui::win32 {
 namespace {
 
 constexpr int kProgramIcon = 142;
+// Posted to a window of ours once the dialog manager has scaled it to a new
+// resolution, so the logic sees the window as the system left it.
+constexpr UINT kScaleChangedMessage = WM_APP + 1;
 
 bool IsClass(HWND control, const wchar_t* name) {
   wchar_t found[32] = {};
@@ -40,6 +45,7 @@ Win32DialogWindow::Win32DialogWindow(int templateNumber, WindowKind kind, HWND p
     : m_kind(kind), m_templateNumber(templateNumber), m_handler(handler) {
   std::vector<DWORD> resource = LoadDialogTemplate(templateNumber, kind);
   if (resource.empty()) return;
+  m_pictures = PictureControls(resource);
   // A message is owned by the top-level window of the one it belongs to:
   // the system keeps it above that window, and disabling that window
   // leaves it alone.
@@ -78,25 +84,53 @@ void Win32DialogWindow::OnCreated(HWND hwnd) {
     SetWindowLongPtrW(hwnd, GWLP_ID, m_templateNumber);
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  if (m_kind == WindowKind::Main) SetIcons();
+  ApplyScale();
 }
 
 void Win32DialogWindow::OnGone() {
   SetWindowLongPtrW(m_hwnd, DWLP_USER, 0);
   m_hwnd = nullptr;
+  ReleaseScaledImages();
 }
 
-void Win32DialogWindow::SetIcons() {
-  const HMODULE program = GetModuleHandleW(nullptr);
-  // Shared icons belong to the system's cache: never destroyed.
-  auto load = [program](int widthMetric, int heightMetric) {
-    return static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
-                                         GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric), LR_SHARED));
-  };
-  m_icon = load(SM_CXICON, SM_CYICON);
-  HICON small = load(SM_CXSMICON, SM_CYSMICON);
-  if (m_icon) SendMessageW(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
-  if (small) SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+void Win32DialogWindow::ApplyScale() {
+  const UINT dpi = WindowDpi(m_hwnd);
+  std::vector<HBITMAP> shown;
+  for (const PictureControl& picture : m_pictures) {
+    HWND control = GetDlgItem(m_hwnd, picture.id);
+    HBITMAP bitmap = control ? LoadPictureForDpi(picture.bitmap, dpi) : nullptr;
+    if (!bitmap) continue;
+    // The control takes the picture's size; its corner stays. What it
+    // hands back is ours to delete: the one it loaded from the template, a
+    // copy it made of ours, or ours (deleted with the rest below).
+    auto previous = reinterpret_cast<HBITMAP>(
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+    if (previous && std::find(m_pictureBitmaps.begin(), m_pictureBitmaps.end(), previous) == m_pictureBitmaps.end()) {
+      DeleteObject(previous);
+    }
+    shown.push_back(bitmap);
+  }
+  HICON icon = nullptr;
+  HICON small = nullptr;
+  if (m_kind == WindowKind::Main) {
+    icon = LoadIconForDpi(kProgramIcon, SM_CXICON, dpi);
+    small = LoadIconForDpi(kProgramIcon, SM_CXSMICON, dpi);
+    if (icon) SendMessageW(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    if (small) SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  }
+  // What was shown before is no longer in any control's or window's hands.
+  ReleaseScaledImages();
+  m_pictureBitmaps = std::move(shown);
+  m_icon = icon;
+  m_smallIcon = small;
+}
+
+void Win32DialogWindow::ReleaseScaledImages() {
+  for (HBITMAP bitmap : m_pictureBitmaps) DeleteObject(bitmap);
+  m_pictureBitmaps.clear();
+  if (m_icon) DestroyIcon(m_icon);
+  if (m_smallIcon) DestroyIcon(m_smallIcon);
+  m_icon = m_smallIcon = nullptr;
 }
 
 INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -144,6 +178,17 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
       SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, TRUE);
       return TRUE;
     case WM_QUERYDRAGICON: return reinterpret_cast<INT_PTR>(m_icon);
+    case WM_DPICHANGED:
+    case WM_DPICHANGED_AFTERPARENT:
+      // The dialog manager scales a dialog of a per-monitor aware program
+      // itself (size, controls, fonts) once this procedure leaves the
+      // message to it; pictures, icons and the logic follow after that.
+      PostMessageW(m_hwnd, kScaleChangedMessage, 0, 0);
+      return FALSE;
+    case kScaleChangedMessage:
+      ApplyScale();
+      m_handler.OnScaleChanged();
+      return TRUE;
     case WM_ENDSESSION:
       // Logoff or shutdown: the main window winds down as on a closed
       // console, at once; the session's own window holds the session's end

@@ -16,4 +16,12 @@ namespace ui::win32 {
 // manager requires.
 std::vector<DWORD> LoadDialogTemplate(int templateNumber, WindowKind kind);
 
+// The picture controls of a dialog resource (as LoadDialogTemplate returns
+// it): control number and the number of the bitmap it shows.
+struct PictureControl {
+  int id;
+  int bitmap;
+};
+std::vector<PictureControl> PictureControls(const std::vector<DWORD>& dialogTemplate);
+
 }  // namespace ui::win32

@@ -75,6 +75,25 @@ void Win32DialogWindow::MoveWindow(const Rect& rect) {
   if (m_hwnd) ::MoveWindow(m_hwnd, rect.x, rect.y, rect.width, rect.height, TRUE);
 }
 
+Rect Win32DialogWindow::ClientRect() const {
+  RECT rect{};
+  if (m_hwnd) GetClientRect(m_hwnd, &rect);
+  return ToRect(rect);
+}
+
+void Win32DialogWindow::SetClientSize(int width, int height) {
+  if (!m_hwnd) return;
+  // The frame as it is now, whatever the style and resolution made it.
+  RECT window{};
+  RECT client{};
+  GetWindowRect(m_hwnd, &window);
+  GetClientRect(m_hwnd, &client);
+  const int frameWidth = (window.right - window.left) - (client.right - client.left);
+  const int frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
+  SetWindowPos(m_hwnd, nullptr, 0, 0, width + frameWidth, height + frameHeight,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Win32DialogWindow::SetText(int id, const std::string& text) {
   // WM_SETTEXT: an edit field reports the change (EN_CHANGE) as typing does.
   if (HWND control = Control(id)) SetWindowTextW(control, Widen(text).c_str());

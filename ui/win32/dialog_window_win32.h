@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/face.h"
+#include "ui/win32/dialog_resource.h"
 
 namespace ui::win32 {
 
@@ -43,6 +44,8 @@ class Win32DialogWindow : public DialogWindow {
   void BringToFront() override;
   Rect WindowRect() const override;
   void MoveWindow(const Rect& rect) override;
+  Rect ClientRect() const override;
+  void SetClientSize(int width, int height) override;
 
   void SetText(int id, const std::string& text) override;
   std::string Text(int id) const override;
@@ -82,7 +85,10 @@ class Win32DialogWindow : public DialogWindow {
   void OnGone();
   // A control's notification, delivered to the dialog that holds it.
   static void DeliverCommand(HWND control, int id, int code);
-  void SetIcons();
+  // The icons and pictures in the size for the window's resolution, at
+  // its creation and whenever it changes.
+  void ApplyScale();
+  void ReleaseScaledImages();
 
   HWND Control(int id) const;
   // Sends `message` to control `id`; `fallback` when there is no such control.
@@ -93,6 +99,9 @@ class Win32DialogWindow : public DialogWindow {
   DialogHandler& m_handler;
   HWND m_hwnd = nullptr;
   HICON m_icon = nullptr;
+  HICON m_smallIcon = nullptr;
+  std::vector<PictureControl> m_pictures;
+  std::vector<HBITMAP> m_pictureBitmaps;  // the ones shown, ours to delete
   std::vector<std::pair<WPARAM, int>> m_shortcuts;  // virtual key, command
 };
 

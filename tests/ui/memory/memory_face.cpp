@@ -13,12 +13,14 @@
 namespace memory_face {
 namespace {
 
-// Pixels of a 6 x 13 dialog font: a horizontal dialog unit is a quarter of
-// the character width, a vertical one an eighth of its height.
-int PixelsX(int units) { return (units * 6 + 2) / 4; }
-int PixelsY(int units) { return (units * 13 + 4) / 8; }
-ui::Rect Pixels(const QJsonArray& r) {
-  return ui::Rect{PixelsX(r[0].toInt()), PixelsY(r[1].toInt()), PixelsX(r[2].toInt()), PixelsY(r[3].toInt())};
+// Pixels of dialog units in a font of the given base units: a horizontal
+// dialog unit is a quarter of the character width, a vertical one an eighth
+// of its height.
+int PixelsX(int units, const BaseUnits& font) { return (units * font.width + 2) / 4; }
+int PixelsY(int units, const BaseUnits& font) { return (units * font.height + 4) / 8; }
+ui::Rect Pixels(const QJsonArray& r, const BaseUnits& font) {
+  return ui::Rect{PixelsX(r[0].toInt(), font), PixelsY(r[1].toInt(), font), PixelsX(r[2].toInt(), font),
+                  PixelsY(r[3].toInt(), font)};
 }
 
 // The tab control's frame around its display area, and its strip above.
@@ -41,7 +43,10 @@ bool MemoryWindow::LoadTemplate() {
   QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
   QJsonArray size = root.value("size").toArray();
   if (size.size() != 2) return false;
-  m_rect = ui::Rect{0, 0, PixelsX(size[0].toInt()), PixelsY(size[1].toInt())};
+  const std::string face = root.value("font").toObject().value("face").toString().toStdString();
+  const auto substitute = m_face.fontBaseUnits.find(face);
+  const BaseUnits font = substitute == m_face.fontBaseUnits.end() ? BaseUnits{} : substitute->second;
+  m_rect = ui::Rect{0, 0, PixelsX(size[0].toInt(), font), PixelsY(size[1].toInt(), font)};
   m_caption = root.value("caption").toString().toStdString();
   for (const QJsonValue& value : root.value("controls").toArray()) {
     QJsonObject o = value.toObject();
@@ -51,7 +56,7 @@ bool MemoryWindow::LoadTemplate() {
     c.text = o.value("text").toString().toStdString();
     c.shown = o.value("visible").toBool(true);
     c.notify = o.value("notify").toBool(false);
-    c.rect = Pixels(o.value("rect").toArray());
+    c.rect = Pixels(o.value("rect").toArray(), font);
     if (c.id >= 0) m_controls[c.id] = c;
   }
   return true;

@@ -18,6 +18,12 @@ namespace memory_face {
 
 class MemoryFace;
 
+// A font's dialog base units: average character width and height in pixels.
+struct BaseUnits {
+  int width = 6;
+  int height = 13;
+};
+
 struct ListItem {
   std::string text;
   int data = 0;
@@ -82,6 +88,12 @@ class MemoryWindow : public ui::DialogWindow {
   void BringToFront() override { ++m_frontCount; }
   ui::Rect WindowRect() const override { return m_rect; }
   void MoveWindow(const ui::Rect& rect) override { m_rect = rect; }
+  // Windows have no frame here: the inside is the whole window.
+  ui::Rect ClientRect() const override { return ui::Rect{0, 0, m_rect.width, m_rect.height}; }
+  void SetClientSize(int width, int height) override {
+    m_rect.width = width;
+    m_rect.height = height;
+  }
 
   void SetText(int id, const std::string& text) override;
   std::string Text(int id) const override;
@@ -168,6 +180,9 @@ class MemoryFace : public ui::Face {
   // Templates that cannot be built, and tab indexes a tab control refuses.
   std::vector<int> failingTemplates;
   std::vector<int> failingTabs;
+  // The fonts the system gives in place of a template's face, by face;
+  // every other face has base units of 6 x 13.
+  std::map<std::string, BaseUnits> fontBaseUnits;
 
   std::vector<ShownBox> boxes;
   std::vector<std::string> BoxTexts() const;

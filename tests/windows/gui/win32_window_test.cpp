@@ -169,6 +169,62 @@ TEST_F(Win32Window, TheTabControlFitsThePagesWhichLieAboveIt) {
   }
 }
 
+// The tab control keeps the template's margin (its corner's distance from
+// the window's) on the right and below: whatever font the system gives the
+// pages, none of their controls is cut off.
+void ExpectTheWindowHoldsTheTabControl(HWND main) {
+  RECT client{};
+  GetClientRect(main, &client);
+  const RECT tab = RectInMain(main, GetDlgItem(main, CQuorlenDlg::kIdTabCtrl));
+  EXPECT_LE(tab.right + tab.left, client.right) << "the window cuts the tab control off on the right";
+  EXPECT_LE(tab.bottom + tab.top, client.bottom) << "the window cuts the tab control off below";
+}
+
+TEST_F(Win32Window, TheWindowHoldsTheTabControl) { ExpectTheWindowHoldsTheTabControl(window.Main()); }
+
+// Moved to a screen of another resolution, the dialog manager scales the
+// window and its controls; the window then grows again where the tab
+// control no longer fits. Here the scaling is played by shrinking the
+// window before the notification.
+TEST_F(Win32Window, AChangeOfResolutionFitsTheWindowAgain) {
+  HWND main = window.Main();
+  RECT frame{};
+  GetWindowRect(main, &frame);
+  SendMessageW(main, WM_SETREDRAW, FALSE, 0);
+  SetWindowPos(main, nullptr, 0, 0, (frame.right - frame.left) / 2, (frame.bottom - frame.top) / 2,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(main, WM_SETREDRAW, TRUE, 0);
+  RECT suggested{};
+  GetWindowRect(main, &suggested);
+  SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+  window.Flush();
+  ExpectTheWindowHoldsTheTabControl(main);
+}
+
+// The picture and the icons come in the size of the window's resolution,
+// drawn for it, not stretched by the system.
+TEST_F(Win32Window, PictureAndIconsHaveTheSizeOfTheResolution) {
+  HWND main = window.Main();
+  const int dpi = static_cast<int>(GetDpiForWindow(main));
+  RECT picture{};
+  GetClientRect(window.Control(kVersionPage, C_Version::kIdPicture), &picture);
+  EXPECT_EQ(picture.right, MulDiv(300, dpi, 96)) << dpi << " dpi";
+  EXPECT_EQ(picture.bottom, MulDiv(63, dpi, 96)) << dpi << " dpi";
+  const struct {
+    WPARAM which;
+    int metric;
+  } icons[] = {{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}};
+  for (const auto& icon : icons) {
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(SendMessageW(main, WM_GETICON, icon.which, 0)), &info));
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_EQ(colour.bmWidth, GetSystemMetricsForDpi(icon.metric, dpi)) << dpi << " dpi";
+  }
+}
+
 TEST_F(Win32Window, TabPicksShowAndEnableOnlyThePickedPage) {
   HWND com = window.Page(kComPage);
   HWND version = window.Page(kVersionPage);

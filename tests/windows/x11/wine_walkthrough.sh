@@ -9,7 +9,8 @@
 # Runs inside tools/wine-x-session (DISPLAY, WINE, WINEPREFIX set):
 #   tools/wine-x-session wine_walkthrough.sh CASE VELTRONA_EXE VELTRONA_SIM UI_PROBE_EXE
 #   layout           every control inside the main window; "Version" and
-#                    "COM Port" picked on the tab bar by keys
+#                    "COM Port" picked on the tab bar by keys; the picture
+#                    in the size of the resolution (VELTRONA_WINE_DPI)
 #   success          Program, the state message in front, the device answers
 #                    -> the box says "Programming successful", the version
 #                    line is filled in, the window usable again, closing it
@@ -60,8 +61,6 @@ fail() {
   exit 1
 }
 
-# A Windows path for a Unix one: Wine's drive Z: is the root folder.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # --- the simulated device, COM64 for Wine (see wine_test_port_link)
 mkdir -p "$work/ports" "$work/log"
@@ -219,6 +218,12 @@ case $case_name in
     control_line "$(main_handle)" 104 | grep -q " hidden " || fail "the COM Port page is still shown"
     expect_inside_main
     expect_control "$(main_handle)" 1008 "Static enabled visible" 'Vers.: 1.1.2.3\n(15.03.2007)'
+    # The picture drawn for the session's resolution (300 x 63 at 96 dpi).
+    dpi=${VELTRONA_WINE_DPI:-96}
+    # (1012 of the visible page: the COM Port page has a 1012 too.)
+    read -r _ _ w h < <(rect_of "$(grep "^control $(main_handle) 1012 Static enabled visible " "$work/probe.txt")")
+    ((w == (300 * dpi + 48) / 96 && h == (63 * dpi + 48) / 96)) ||
+      fail "the picture is ${w}x$h at $dpi dpi"
     keys Left
     wait_for "the COM Port page again" 'probe; control_line "$(main_handle)" 104 | grep -q " visible "'
     ;;
@@ -262,22 +267,23 @@ case $case_name in
   pictures)
     # Not a test: tools/screenshots --windows takes the README's pictures
     # this way, of a real update. VELTRONA_PICTURES is the folder,
-    # VELTRONA_GRAB the program that saves a rectangle of the screen.
+    # VELTRONA_GRAB the program that saves a rectangle of the screen;
+    # VELTRONA_PICTURE_PREFIX starts the files' names (windows-).
     : "${VELTRONA_PICTURES:?}" "${VELTRONA_GRAB:?}"
     start_waiting choose_and_program
     expect_message_in_front
-    take_picture windows-state-message.png "$main" "$(state_message)"
+    take_picture "${VELTRONA_PICTURE_PREFIX:-windows-}"state-message.png "$main" "$(state_message)"
     wait_for "the result box" result_box_up
     wait_for "the keyboard in the box" 'test "$(xdotool getwindowfocus)" = "$(result_box)"'
     check_result_box "Programming successful"
-    take_picture windows-result-message.png "$(result_box)"
+    take_picture "${VELTRONA_PICTURE_PREFIX:-windows-}"result-message.png "$(result_box)"
     keys Return
     wait_for "the box to close" 'test -z "$(result_box)"'
-    take_picture windows-main-window-com-port.png "$main"
+    take_picture "${VELTRONA_PICTURE_PREFIX:-windows-}"main-window-com-port.png "$main"
     click_com_port_tab
     keys Right
     wait_for "the version page" 'probe; control_line "$(main_handle)" 108 | grep -q " visible "'
-    take_picture windows-main-window-version.png "$main"
+    take_picture "${VELTRONA_PICTURE_PREFIX:-windows-}"main-window-version.png "$main"
     ;;
   *) run_shared_case "$case_name" || { echo "unknown case $case_name"; exit 2; } ;;
 esac
