@@ -121,7 +121,8 @@ BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, Ba
   switch (link.COM_WaitForBootloader(wait)) {
     case BootloaderWaitEnd::kAnswered: break;
     case BootloaderWaitEnd::kStopped:
-    case BootloaderWaitEnd::kCancelled: return StoppedOutcome(watch);
+    case BootloaderWaitEnd::kCancelled:  // no cancel is given here: only a stop ends the wait early
+      return StoppedOutcome(watch);
     case BootloaderWaitEnd::kPortGone:
       watch.Finished();
       return {kBatchPortFailed, PortGoneText(parameters, link, waitWatch.vanishError)};
