@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string Port(const BatchParameters& parameters, const CCommunication_COM& link) {
-  std::string text = "COM" + std::to_string(parameters.port);
-  if (!link.DevicePath().empty()) text += " (" + link.DevicePath() + ")";
-  return text;
-}
-
 std::string SystemText(int error) { return platform::SystemErrorText(error); }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -25,6 +19,12 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 std::string AsGiven(const std::string& typed, int number) { return typed.empty() ? std::to_string(number) : typed; }
 
 }  // namespace
+
+std::string PortName(const BatchParameters& parameters, const CCommunication_COM& link) {
+  std::string text = "COM" + std::to_string(parameters.port);
+  if (!link.DevicePath().empty()) text += " (" + link.DevicePath() + ")";
+  return text;
+}
 
 std::string PortFailureText(const BatchParameters& parameters, const CCommunication_COM& link, int openResult) {
   if (openResult == -1) {
@@ -40,24 +40,24 @@ std::string PortFailureText(const BatchParameters& parameters, const CCommunicat
   }
   const int error = link.LastSystemError();
   if (openResult <= -7) {
-    return "cannot apply the line settings to " + Port(parameters, link) + ": " + SystemText(error);
+    return "cannot apply the line settings to " + PortName(parameters, link) + ": " + SystemText(error);
   }
-  return "cannot open " + Port(parameters, link) + ": " + SystemText(error) + platform::PortOpenAdvice(error);
+  return "cannot open " + PortName(parameters, link) + ": " + SystemText(error) + platform::PortOpenAdvice(error);
 }
 
-std::string PortVanishedText(const BatchParameters& parameters, const CCommunication_COM& link) {
-  return "the port " + Port(parameters, link) + " vanished while waiting for the bootloader: " +
-         SystemText(link.LastSystemError()) + " [" + link.LastFailure() + "]";
+std::string PortGoneText(const BatchParameters& parameters, const CCommunication_COM& link, int vanishError) {
+  return PortName(parameters, link) + " is gone: it vanished while waiting for the bootloader (" +
+         SystemText(vanishError) + ") and was not back by the end of the waiting time";
 }
 
 std::string NoHandshakeText(const BatchParameters& parameters, const CCommunication_COM& link) {
   // An attempt that failed on the port itself (an adapter pulled out) says
   // more than "no answer".
   if (int error = link.LastSystemError(); error != 0) {
-    return "no answer from the bootloader on " + Port(parameters, link) + " in the waiting time: " +
+    return "no answer from the bootloader on " + PortName(parameters, link) + " in the waiting time: " +
            SystemText(error) + " [" + link.LastFailure() + "]";
   }
-  return "no answer from the bootloader on " + Port(parameters, link) +
+  return "no answer from the bootloader on " + PortName(parameters, link) +
          " in the waiting time; switch the device off and on while waiting";
 }
 
@@ -77,7 +77,11 @@ std::string FileReadFailedText(const BatchParameters& parameters, int systemErro
 
 std::string MalformedFileText(const BatchParameters& parameters, const UpdateFileLoad& load) {
   std::string defect;
-  if (load.outcome == UpdateFileLoad::Outcome::OddLength) {
+  if (load.outcome == UpdateFileLoad::Outcome::TooLarge) {
+    defect = "it holds " + std::to_string(load.length) + " bytes, more than the " +
+             std::to_string(kMaxUpdateFileBytes) + " (" + std::to_string(kMaxUpdateFileBytes >> 20) +
+             " MiB) an update file may hold";
+  } else if (load.outcome == UpdateFileLoad::Outcome::OddLength) {
     defect = "its size is odd (" + std::to_string(load.length) + " bytes)";
   } else if (load.check.defect == ImageCheck::Defect::NonHexCharacter) {
     defect = "no hexadecimal digit at file offset " + std::to_string(load.check.offset);
@@ -102,7 +106,7 @@ std::string TransferFailureText(int code, const BatchParameters& parameters, con
     case kBatchFileMalformed:
       return "the update file " + Quoted(parameters.file) + " is not a valid update; nothing was sent" + detail;
     case kBatchSendFailed:
-      return "sending to " + Port(parameters, link) + " failed: " + SystemText(error) + detail;
+      return "sending to " + PortName(parameters, link) + " failed: " + SystemText(error) + detail;
     case kBatchNoResponse:
       return "no or wrong response from the device during the transfer" +
              (error ? ": " + SystemText(error) : std::string()) + detail;

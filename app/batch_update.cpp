@@ -7,13 +7,11 @@
 #include "link/update_file.h"
 #include "platform/clock.h"
 #include "platform/read_only_file.h"
-#include "platform/serial_port.h"
 #include "platform/termination.h"
 
 namespace {
 
 constexpr int kLongestWaitSeconds = 300;
-constexpr int kPauseBetweenAttemptsMs = 10;
 
 // Forwards the transfer's percentages to the observer.
 class ObserverProgress : public ProgressSink {
@@ -27,6 +25,26 @@ class ObserverProgress : public ProgressSink {
  private:
   BatchObserver& observer_;
   int last_ = -1;
+};
+
+// Hands the wait's news on to the batch observer, with the port's name.
+class WaitWatch : public BootloaderWaitObserver {
+ public:
+  WaitWatch(BatchObserver& observer, const BatchParameters& parameters, const CCommunication_COM& link)
+      : observer_(observer), parameters_(parameters), link_(link) {}
+  void Waiting(int secondsLeft) override { observer_.WaitingForBootloader(secondsLeft); }
+  void PortVanished(int systemError, int secondsLeft) override {
+    vanishError = systemError;
+    observer_.PortVanished(PortName(parameters_, link_), secondsLeft);
+  }
+  void PortBack() override { observer_.PortBack(); }
+
+  int vanishError = 0;  // the system's error when the port vanished
+
+ private:
+  BatchObserver& observer_;
+  const BatchParameters& parameters_;
+  const CCommunication_COM& link_;
 };
 
 platform::Clock::time_point HandshakeDeadline(int timeoutSeconds) {
@@ -52,6 +70,7 @@ BatchOutcome CheckUpdateFile(const BatchParameters& parameters) {
   if (load.length < 2) return {kBatchFileTooShort, FileTooShortText(parameters, load.length)};
   switch (load.outcome) {
     case Outcome::Ok: return {};
+    case Outcome::TooLarge:
     case Outcome::OddLength:
     case Outcome::Malformed: return {kBatchFileMalformed, MalformedFileText(parameters, load)};
     case Outcome::ReadFailed: return {kBatchTransferReadFailed, FileReadFailedText(parameters, load.systemError)};
@@ -93,24 +112,23 @@ BatchOutcome UpdateSteps(CCommunication_COM& link, const BatchParameters& parame
   // cannot be sent is found before that, not after.
   if (BatchOutcome refusal = CheckUpdateFile(parameters); refusal.code != kBatchOk) return refusal;
 
-  const auto deadline = HandshakeDeadline(parameters.timeout);
-  for (;;) {
-    auto left = std::chrono::ceil<std::chrono::seconds>(deadline - platform::Clock::now()).count();
-    watch.WaitingForBootloader(left > 0 ? static_cast<int>(left) : 0);
-    if (link.COM_SynchroniseBootloader() == 0) break;
-    if (platform::TerminationRequested()) return StoppedOutcome(watch);
-    // A port that has gone answers every attempt at once with the same
-    // error; waiting out the deadline would only hide it.
-    if (platform::IsDeviceGone(link.LastSystemError())) {
+  // A device powered over its USB cable takes its port along when it is
+  // switched off: the wait looks for the port until the deadline.
+  WaitWatch waitWatch(watch, parameters, link);
+  BootloaderWait wait;
+  wait.deadline = HandshakeDeadline(parameters.timeout);
+  wait.observer = &waitWatch;
+  switch (link.COM_WaitForBootloader(wait)) {
+    case BootloaderWaitEnd::kAnswered: break;
+    case BootloaderWaitEnd::kStopped:
+    case BootloaderWaitEnd::kCancelled:  // no cancel is given here: only a stop ends the wait early
+      return StoppedOutcome(watch);
+    case BootloaderWaitEnd::kPortGone:
       watch.Finished();
-      return {kBatchPortFailed, PortVanishedText(parameters, link)};
-    }
-    platform::SleepUntil(platform::Clock::now() + std::chrono::milliseconds(kPauseBetweenAttemptsMs));
-    if (platform::TerminationRequested()) return StoppedOutcome(watch);
-    if (platform::Clock::now() > deadline) {
+      return {kBatchPortFailed, PortGoneText(parameters, link, waitWatch.vanishError)};
+    case BootloaderWaitEnd::kTimedOut:
       watch.Finished();
       return {kBatchNoHandshake, NoHandshakeText(parameters, link)};
-    }
   }
   identity = link.m_info;
 

@@ -36,6 +36,12 @@ class BatchObserver {
  public:
   virtual ~BatchObserver() = default;
   virtual void WaitingForBootloader(int /*secondsLeft*/) {}
+  // The port, named by `port` ("COM5 (/dev/...)"), vanished while waiting
+  // for the bootloader; it is looked for until the deadline, `secondsLeft`
+  // from now. WaitingForBootloader goes on meanwhile.
+  virtual void PortVanished(const std::string& /*port*/, int /*secondsLeft*/) {}
+  // The vanished port is back and open again.
+  virtual void PortBack() {}
   virtual void Transferring(int /*percent*/) {}
   virtual void Finished() {}
 };

@@ -63,6 +63,8 @@ std::string PortStatusLine(const PortView& port) {
     case PortView::Phase::Opening: return name + "opening the port";
     case PortView::Phase::Waiting:
       return name + "waiting for the bootloader: " + std::to_string(port.secondsLeft) + " s left";
+    case PortView::Phase::PortGone:
+      return name + "vanished, waiting for it to come back: " + std::to_string(port.secondsLeft) + " s left";
     case PortView::Phase::Transferring: return name + "sending: " + std::to_string(port.percent) + " %";
     case PortView::Phase::Finished: break;
   }

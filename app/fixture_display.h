@@ -28,7 +28,8 @@ class FixtureDisplay {
   std::string lastDrawing_;
 };
 
-// "COM3    waiting for the bootloader: 57 s left", "COM3    sending: 42 %",
+// "COM3    waiting for the bootloader: 57 s left", "COM3    vanished,
+// waiting for it to come back: 41 s left", "COM3    sending: 42 %",
 // "COM3    updated", "COM3    failed (-2): no answer from the bootloader".
 std::string PortStatusLine(const PortView& port);
 // True when the port ended other than by success or a termination request.

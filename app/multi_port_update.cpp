@@ -66,9 +66,19 @@ class PortProgress : public BatchObserver {
   PortProgress(PortBoard& board, std::size_t index) : board_(board), index_(index) {}
   void WaitingForBootloader(int secondsLeft) override {
     board_.Update(index_, [&](PortView& view) {
-      view.phase = PortView::Phase::Waiting;
+      // The wait goes on while the port is away; it still counts as away.
+      if (view.phase != PortView::Phase::PortGone) view.phase = PortView::Phase::Waiting;
       view.secondsLeft = secondsLeft;
     });
+  }
+  void PortVanished(const std::string&, int secondsLeft) override {
+    board_.Update(index_, [&](PortView& view) {
+      view.phase = PortView::Phase::PortGone;
+      view.secondsLeft = secondsLeft;
+    });
+  }
+  void PortBack() override {
+    board_.Update(index_, [&](PortView& view) { view.phase = PortView::Phase::Waiting; });
   }
   void Transferring(int percent) override {
     board_.Update(index_, [&](PortView& view) {

@@ -9,10 +9,12 @@ class C_Debug_Log;
 
 // What the main thread knows of one port of a fixture while it runs.
 struct PortView {
-  enum class Phase { Opening, Waiting, Transferring, Finished };
+  // PortGone: the port vanished while waiting for the bootloader and is
+  // looked for until the waiting time is over.
+  enum class Phase { Opening, Waiting, PortGone, Transferring, Finished };
   int port = 0;
   Phase phase = Phase::Opening;
-  int secondsLeft = 0;  // while waiting for the bootloader
+  int secondsLeft = 0;  // while waiting for the bootloader or for the port
   int percent = 0;      // while transferring
   BatchOutcome outcome;  // once finished
 };

@@ -9,14 +9,15 @@ const ExitCodeRow kExitCodes[] = {
     {1, "Empty command line, but the window could not be started (no display could be opened, or the window "
         "is not installed); give options for the unattended mode"},
     {-1, "Opening or configuring the serial port failed (absent, held by another program, no permission, refused "
-         "number, port list or baud rate), or the port vanished during the handshake"},
+         "number, port list or baud rate), or the port vanished while waiting for the bootloader and was not back by "
+         "the end of the waiting time"},
     {-2, "No answer from the bootloader before the waiting time ran out"},
     {-3, "The update file is shorter than 2 bytes (checked before the first request to the bootloader)"},
     {-4, "Opening the update file or reading its length failed (checked before the first request to the "
          "bootloader)"},
     {-5, "The transfer could not read the update file"},
-    {-6, "The update file is malformed (odd size, a bad frame length, a character that is no hexadecimal digit; "
-         "checked before the first request to the bootloader); nothing was sent"},
+    {-6, "The update file is malformed (odd size, a bad frame length, a character that is no hexadecimal digit, "
+         "larger than 64 MiB; checked before the first request to the bootloader); nothing was sent"},
     {-7, "Sending to the serial port failed"},
     {-8, "No or wrong response from the device during the transfer"},
     {-9, "The bootloader marked the device as not a valid target for this update"},
@@ -49,7 +50,7 @@ std::span<const OptionRow> OptionRows() {
                "these ports at once",
        "1"},
       {"/B:n", baudMeaning.c_str(), "38400"},
-      {"/F:path", "update file (.enc), at least 8 characters, no spaces in the path", "none"},
+      {"/F:path", "update file (.enc), at least 8 characters, no spaces in the path, at most 64 MiB", "none"},
       {"/T:n",
        "seconds to wait for the bootloader after power-on; 0 or above 300 means 300, a negative value one attempt",
        "0 (300 s)"},

@@ -1,28 +1,40 @@
 #include "app/terminal_progress.h"
 
-#include <string>
-
 #include "platform/console_text.h"
 
-void TerminalProgress::Show(const char* text) {
+void TerminalProgress::Show(const std::string& text) {
+  if (!showProgress_) return;
   // \r and erase-to-end keep it on one line.
-  platform::WriteText(out_, std::string("\r") + text + "\033[K");
+  platform::WriteText(out_, "\r" + text + "\033[K");
   shown_ = true;
 }
 
 void TerminalProgress::WaitingForBootloader(int secondsLeft) {
   if (secondsLeft == lastSeconds_) return;
   lastSeconds_ = secondsLeft;
-  char text[128];
-  std::snprintf(text, sizeof text, "Switch the device off and on: waiting for the bootloader, %d s left", secondsLeft);
-  Show(text);
+  if (vanishedPort_.empty()) {
+    Show(platform::FormatText("Switch the device off and on: waiting for the bootloader, %d s left", secondsLeft));
+  } else {
+    Show(vanishedPort_ + platform::FormatText(" vanished: waiting for it to come back, %d s left", secondsLeft));
+  }
 }
 
-void TerminalProgress::Transferring(int percent) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Programming: %d %%", percent);
-  Show(text);
+void TerminalProgress::PortVanished(const std::string& port, int secondsLeft) {
+  // The progress line makes room for the line that stays.
+  if (shown_) platform::WriteText(out_, "\r\033[K");
+  shown_ = false;
+  platform::WriteText(out_, "veltrona: " + port +
+                                platform::FormatText(" vanished; waiting up to %d s for it to come back\n", secondsLeft));
+  vanishedPort_ = port;
+  lastSeconds_ = -1;
 }
+
+void TerminalProgress::PortBack() {
+  vanishedPort_.clear();
+  lastSeconds_ = -1;
+}
+
+void TerminalProgress::Transferring(int percent) { Show(platform::FormatText("Programming: %d %%", percent)); }
 
 void TerminalProgress::Finished() {
   if (shown_) platform::WriteText(out_, "\n");

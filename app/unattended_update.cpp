@@ -59,9 +59,8 @@ int StoppedCode() {
 int UpdateOnePort(C_Debug_Log& log, BatchParameters parameters, int port, DeviceRecords& records) {
   parameters.port = port;
   const std::string adapterBefore = records.AdapterBefore(port);
-  TerminalProgress terminal(stderr);
-  BatchOutcome outcome =
-      BatchUpdate(log, parameters, platform::StandardErrorIsTerminal() ? &terminal : nullptr);
+  TerminalProgress terminal(stderr, platform::StandardErrorIsTerminal());
+  BatchOutcome outcome = BatchUpdate(log, parameters, &terminal);
   if (outcome.code != kBatchOk) SayOnStandardError(outcome.cause);
   records.Write(port, outcome, adapterBefore);
   if (!records.Failed()) return outcome.code;

@@ -10,6 +10,13 @@
 // the number of answer bytes (0-3) and whose next bit pairs give each byte's
 // moment, followed by those bytes. When the input runs out the device is
 // silent.
+//
+// A sound bootloader answers every copy of a frame it receives with one
+// byte, in order, each about as late as the others. Where the input plays
+// such a device (one byte per frame received, all at the same moment after
+// their frame), the transfer must also never leave an answer to a frame's
+// copy on the line when the next frame goes: it would take that answer for
+// the next frame's own.
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
@@ -40,6 +47,7 @@ constexpr int kMostSendsOfOneFrame = 4;
 constexpr std::uint8_t kAccepted = 0x11;
 constexpr std::uint8_t kAcceptedNotValidDevice = 0x33;
 constexpr std::uint8_t kNotReady = 0xFE;
+constexpr std::uint8_t kNothing = 0xFF;  // never an answer: the transfer reads past it
 // Neither side can write and look at the line in one step: a byte the device
 // wrote this shortly before it saw a frame complete may have crossed that
 // frame on the line, and counts as written after it.
@@ -62,6 +70,7 @@ int DelayMs(unsigned code) {
 
 struct Answer {
   std::uint8_t byte;
+  unsigned delayCode;
   int delayMs;
 };
 using AnswersToOneFrame = std::vector<Answer>;
@@ -71,6 +80,14 @@ struct Plan {
   std::vector<AnswersToOneFrame> answers;  // one entry per frame received, in order
 };
 
+// One answer byte to every frame received, all as late as each other.
+bool PlaysASoundDevice(const Plan& plan) {
+  for (const AnswersToOneFrame& answers : plan.answers) {
+    if (answers.size() != 1 || answers.front().delayCode != plan.answers.front().front().delayCode) return false;
+  }
+  return true;
+}
+
 Plan ReadPlan(const std::uint8_t* data, std::size_t size) {
   Plan plan;
   if (size == 0) return plan;
@@ -79,7 +96,10 @@ Plan ReadPlan(const std::uint8_t* data, std::size_t size) {
   while (at < size) {
     const unsigned header = data[at++];
     AnswersToOneFrame answers;
-    for (unsigned k = 0; k < (header & 3) && at < size; ++k) answers.push_back({data[at++], DelayMs(header >> (2 + 2 * k))});
+    for (unsigned k = 0; k < (header & 3) && at < size; ++k) {
+      const unsigned code = (header >> (2 + 2 * k)) & 3;
+      answers.push_back({data[at++], code, DelayMs(code)});
+    }
     plan.answers.push_back(std::move(answers));
   }
   return plan;
@@ -137,6 +157,11 @@ struct DeviceRecord {
   };
   std::vector<Send> sends;
   std::vector<Clock::time_point> accepts;  // moments 0x11 or 0x33 went out
+  struct Reply {
+    int frame;  // the image frame of the send it answers
+    Clock::time_point sent;
+  };
+  std::vector<Reply> replies;  // every byte that went out other than 0xFF
   bool sentNotReady = false;
   bool sentAcceptedNotValidDevice = false;
 };
@@ -174,6 +199,7 @@ class PlayedDevice {
   struct Due {
     Clock::time_point due;
     std::uint8_t byte;
+    int frame;  // the image frame of the send it answers
   };
 
   void Take(std::uint8_t byte) {
@@ -181,11 +207,12 @@ class PlayedDevice {
     if (partial_.size() < 2 || partial_.size() < 2 + ((std::size_t{partial_[0]} << 8) | partial_[1])) return;
     const auto now = Clock::now();
     auto match = std::find(frames_.begin(), frames_.end(), partial_);
-    record_.sends.push_back({match == frames_.end() ? -1 : static_cast<int>(match - frames_.begin()), now});
+    const int frame = match == frames_.end() ? -1 : static_cast<int>(match - frames_.begin());
+    record_.sends.push_back({frame, now});
     partial_.clear();
     if (answered_ >= plan_.answers.size()) return;
     for (const Answer& answer : plan_.answers[answered_]) {
-      const Due due = {now + std::chrono::milliseconds(answer.delayMs), answer.byte};
+      const Due due = {now + std::chrono::milliseconds(answer.delayMs), answer.byte, frame};
       auto after = std::upper_bound(pending_.begin(), pending_.end(), due,
                                     [](const Due& a, const Due& b) { return a.due < b.due; });
       pending_.insert(after, due);
@@ -196,10 +223,12 @@ class PlayedDevice {
   void WriteDue() {
     while (!pending_.empty() && pending_.front().due <= Clock::now()) {
       const std::uint8_t byte = pending_.front().byte;
+      const int frame = pending_.front().frame;
       pending_.erase(pending_.begin());
       const auto sent = Clock::now();
       if (write(master_, &byte, 1) != 1) return;  // the transfer has gone
       if (byte == kAccepted || byte == kAcceptedNotValidDevice) record_.accepts.push_back(sent);
+      if (byte != kNothing) record_.replies.push_back({frame, sent});
       if (byte == kNotReady) record_.sentNotReady = true;
       if (byte == kAcceptedNotValidDevice) record_.sentAcceptedNotValidDevice = true;
     }
@@ -220,7 +249,8 @@ void Finding(const char* what) {
 }
 
 // The outcomes the transfer may not produce from these answers.
-void Judge(int result, bool notValidDevice, Clock::time_point returned, int frames, const DeviceRecord& record) {
+void Judge(int result, bool notValidDevice, Clock::time_point returned, int frames, const DeviceRecord& record,
+           bool soundDevice) {
   if (result != 0 && result != -10 && result != -99) Finding("a result that no answer of the device explains");
   if (result == -99 && !record.sentNotReady) Finding("'not ready' reported although the device never sent 0xFE");
   if (notValidDevice && !record.sentAcceptedNotValidDevice) Finding("'not a valid device' although the device never sent 0x33");
@@ -233,6 +263,16 @@ void Judge(int result, bool notValidDevice, Clock::time_point returned, int fram
     inARow = send.frame == previous ? inARow + 1 : 1;
     if (inARow > kMostSendsOfOneFrame) Finding("a frame sent more than four times in a row");
     previous = send.frame;
+  }
+  if (soundDevice) {
+    // Every answer to a frame's copies was taken before the next frame went.
+    for (const DeviceRecord::Send& send : record.sends) {
+      const bool answerOfAnEarlierFrameLeft =
+          std::any_of(record.replies.begin(), record.replies.end(), [&](const DeviceRecord::Reply& reply) {
+            return reply.frame < send.frame && reply.sent > send.complete;
+          });
+      if (answerOfAnEarlierFrameLeft) Finding("a frame went out while an answer to an earlier frame was still due");
+    }
   }
   if (result != 0) return;
 
@@ -285,6 +325,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   deviceThread.join();
   close(master);
 
-  Judge(result, link.m_bNotValidDevice, returned, plan.frames, record);
+  Judge(result, link.m_bNotValidDevice, returned, plan.frames, record, PlaysASoundDevice(plan));
   return 0;
 }

@@ -31,7 +31,7 @@ CCommunication_COM::CCommunication_COM(C_Debug_Log& log) : m_log(log) {}
 CCommunication_COM::~CCommunication_COM() { COM_Close(); }
 
 void CCommunication_COM::LogLine(int level, int source, const char* format, ...) {
-  if (!m_log.WouldAccept(level)) return;
+  if (m_bQuiet || !m_log.WouldAccept(level)) return;
   char text[1024];
   va_list args;
   va_start(args, format);
@@ -48,7 +48,7 @@ void CCommunication_COM::Fail(int level, int source, int systemError, const char
   va_end(args);
   m_nLastSystemError = systemError;
   m_strLastFailure = text;
-  m_log.LogText(level, text, source, m_strLogTag);
+  if (!m_bQuiet) m_log.LogText(level, text, source, m_strLogTag);
 }
 
 void CCommunication_COM::LogBytes(int level, const std::uint8_t* data, int length, int source) {
@@ -76,9 +76,14 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
   }
 
   COM_Close();
+  m_nPort = port;
   m_nBaudRate = baudRate;
-
+  m_settings = platform::LineSettings{baudRate, byteSize, parity, stopBits};
   m_strDevicePath = platform::ComPortDevicePath(port);
+  return OpenDevice();
+}
+
+int CCommunication_COM::OpenDevice() {
   int error = m_strDevicePath.empty() ? ENOENT : m_hCom.Open(m_strDevicePath);
   if (error != 0) {
     Fail(2, log_source::kLinkText, error, "~COM_Open() CreateFile() = %i", error);
@@ -94,8 +99,7 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
     COM_Close();
     return -8;
   }
-  platform::LineSettings settings{baudRate, byteSize, parity, stopBits};
-  if ((error = m_hCom.ApplyLineSettings(settings)) != 0) {
+  if ((error = m_hCom.ApplyLineSettings(m_settings)) != 0) {
     // Released at once: a port we cannot use must not stay locked against
     // every other program until the next open.
     Fail(2, log_source::kLinkText, error, "~COM_Open() SetCommState() = %i", error);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "link/bootloader_info.h"
+#include "link/bootloader_wait.h"
 #include "link/progress_sink.h"
+#include "platform/clock.h"
 #include "platform/serial_port.h"
 
 class C_Debug_Log;
@@ -37,6 +39,12 @@ class CCommunication_COM {
 
   // One handshake attempt: 0 when the bootloader answered and was confirmed.
   int COM_SynchroniseBootloader();
+  // Repeats the handshake, 10 ms apart, pumping the window between
+  // attempts, until the bootloader answers or `wait` ends it. A port that
+  // vanishes meanwhile (a device powered over its USB cable, switched off
+  // and on) is closed at once, looked for under the same name and opened
+  // again with the same settings when it is back.
+  BootloaderWaitEnd COM_WaitForBootloader(const BootloaderWait& wait);
 
   // Sends the update file frame by frame; `progress` may be null.
   int COM_UpdateAVR(std::string path, ProgressSink* progress);
@@ -65,6 +73,9 @@ class CCommunication_COM {
   void LogLine(int level, int source, const char* format, ...) __attribute__((format(printf, 4, 5)));
   void Fail(int level, int source, int systemError, const char* format, ...) __attribute__((format(printf, 5, 6)));
   void LogBytes(int level, const std::uint8_t* data, int length, int source);
+  // Opens and sets up the port that m_strDevicePath names with the stored
+  // settings: 0, or COM_Open's code for the step that failed.
+  int OpenDevice();
   // Waits up to `milliseconds` for a byte from the device, so a response is
   // seen the moment it arrives.
   void WaitForResponse(int milliseconds);
@@ -72,15 +83,42 @@ class CCommunication_COM {
   // termination request came.
   bool StoppedOnRequest();
 
+  // The transfer's side of the device's input (transfer.cpp). Every read
+  // takes all that waits, so a line full of noise costs one read per pause,
+  // not one per byte.
+  struct CopyAccount;
+  // 0 with `got` bytes appended to m_input, or the transfer's result for a
+  // port that failed (-8, -9; the port is then closed).
+  int ReadWaitingInput(int& got);
+  // The next byte of input that is not 0xFF, waiting until `deadline`: 0
+  // with `reply` set, or with 0xFF once the deadline passed; else the
+  // transfer's result for a failed port or a termination request.
+  int NextReply(platform::Clock::time_point deadline, std::uint8_t& reply);
+  // Drops what was read but not used and what waits on the port.
+  void DiscardStaleInput();
+  // Before the next frame goes: waits (bounded) for the replies to copies of
+  // the accepted frame that are still open and discards them. 0, or the
+  // transfer's result.
+  int SettleAccount(CopyAccount& account, int frameNumber);
+
   C_Debug_Log& m_log;
   platform::SerialPort m_hCom;
-  // The rate of the last open whose arguments passed the checks; the
-  // handshake sizes its answer window by it.
+  // The port and settings of the last open whose arguments passed the
+  // checks; the handshake sizes its answer window by the rate, and a port
+  // that vanished is opened again with them.
+  int m_nPort = 0;
   int m_nBaudRate = 115200;
+  platform::LineSettings m_settings;
+  // While set, failures are noted but not logged: looking for a vanished
+  // port would otherwise log a failed open every look.
+  bool m_bQuiet = false;
 
   std::string m_strDevicePath;
   int m_nLastSystemError = 0;
   std::string m_strLastFailure;
   int m_nResentFrames = 0;
   std::string m_strLogTag;
+  // Input the transfer read and has not looked at yet, from m_nInputAt on.
+  std::vector<std::uint8_t> m_input;
+  std::size_t m_nInputAt = 0;
 };

@@ -15,6 +15,10 @@ UpdateFileLoad LoadUpdateFile(const std::string& path, UpdateImage& image) {
     return load;
   }
   load.length = file.Length();
+  if (load.length > kMaxUpdateFileBytes) {
+    load.outcome = UpdateFileLoad::Outcome::TooLarge;
+    return load;
+  }
   if (load.length % 2 != 0 || load.length > INT_MAX) {
     load.outcome = UpdateFileLoad::Outcome::OddLength;
     return load;

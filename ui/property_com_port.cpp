@@ -1,13 +1,12 @@
 #include "ui/property_com_port.h"
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "debuglog/debug_log.h"
 #include "link/bootloader_info.h"
-#include "platform/clock.h"
+#include "link/update_file.h"
 #include "platform/com_ports.h"
 #include "platform/termination.h"
 #include "ui/busy_cursor.h"
@@ -22,7 +21,6 @@ namespace {
 
 constexpr int kBaudRates[] = {110, 300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
 constexpr int kDefaultBaudIndex = 7;  // 38400
-constexpr auto kPauseBetweenHandshakes = std::chrono::milliseconds(10);
 
 const char kPowerCycleRequest[] =
     "Please switch of the power supply of the device\n"
@@ -211,12 +209,12 @@ void CProperty_COM_port::OnButton_Program() {
   m_log.LogText(4, "OnButton_Program() - waiting for BootLoader", kLogSource);
 
   // Only the bootloader's answer, the user's Cancel or a request to stop the
-  // program ends this wait; each attempt pumps the window, the pause between
-  // them does not.
-  while (m_comm.COM_SynchroniseBootloader() != 0) {
-    platform::SleepUntil(platform::Clock::now() + kPauseBetweenHandshakes);
-    if (stateMsg.m_bCancelled || platform::TerminationRequested()) break;
-  }
+  // program ends this wait; it pumps the window throughout, also while the
+  // port is away (a device powered over its cable takes it along when it is
+  // switched off), and opens the port again when it is back.
+  BootloaderWait wait;
+  wait.cancelled = [&stateMsg] { return stateMsg.m_bCancelled; };
+  m_comm.COM_WaitForBootloader(wait);
 
   stateMsg.CloseMessage();
   if (stateMsg.m_bCancelled || platform::TerminationRequested()) {
@@ -242,7 +240,10 @@ void CProperty_COM_port::OnButton_Program() {
 
   std::string path = page.Text(kIdFile);
   std::optional<long long> length = ui::UpdateFileLength(path);
-  if (!length || *length < 2) {
+  if (!length || *length < 2 || *length > kMaxUpdateFileBytes) {
+    // Nothing more goes to the device: the port is given back, as after a
+    // Cancel, so that no other program is kept out of it meanwhile.
+    m_comm.COM_Close();
     busy.End();
     inputBlock.Release();
     m_face.ShowMessageBox(&page, "Error: no valid update file!", ui::MessageIcon::Exclamation);

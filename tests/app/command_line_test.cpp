@@ -101,26 +101,56 @@ TEST(BatchUpdate, WaitsForTheBootloaderAsLongAsTheCommandLineSays) {
   }
 }
 
-TEST(TerminalProgress, KeepsOneLineThatItEndsWhenDone) {
+// What a run's observer wrote, on a terminal or not.
+template <class Steps>
+std::string Written(bool terminal, Steps steps) {
   std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
+  if (!out) return "no temporary file";
   {
-    TerminalProgress progress(out);
+    TerminalProgress progress(out, terminal);
+    steps(progress);
+  }
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+  return text;
+}
+
+TEST(TerminalProgress, KeepsOneLineThatItEndsWhenDone) {
+  const std::string text = Written(true, [](TerminalProgress& progress) {
     progress.WaitingForBootloader(10);
     progress.WaitingForBootloader(10);  // unchanged: not written again
     progress.WaitingForBootloader(9);
     progress.Transferring(55);
     progress.Finished();
     progress.Finished();  // nothing more
-  }
-  std::rewind(out);
-  std::string text;
-  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
-  std::fclose(out);
+  });
   EXPECT_EQ(text,
             "\rSwitch the device off and on: waiting for the bootloader, 10 s left\033[K"
             "\rSwitch the device off and on: waiting for the bootloader, 9 s left\033[K"
             "\rProgramming: 55 %\033[K\n");
+}
+
+TEST(TerminalProgress, AVanishedPortGetsALineOfItsOwnAlsoWithoutATerminal) {
+  auto vanishAndComeBack = [](TerminalProgress& progress) {
+    progress.WaitingForBootloader(60);
+    progress.PortVanished("COM5 (/dev/ttyUSB0)", 59);
+    progress.WaitingForBootloader(59);
+    progress.WaitingForBootloader(58);
+    progress.PortBack();
+    progress.WaitingForBootloader(57);
+    progress.Finished();
+  };
+  EXPECT_EQ(Written(true, vanishAndComeBack),
+            "\rSwitch the device off and on: waiting for the bootloader, 60 s left\033[K"
+            "\r\033[K"
+            "veltrona: COM5 (/dev/ttyUSB0) vanished; waiting up to 59 s for it to come back\n"
+            "\rCOM5 (/dev/ttyUSB0) vanished: waiting for it to come back, 59 s left\033[K"
+            "\rCOM5 (/dev/ttyUSB0) vanished: waiting for it to come back, 58 s left\033[K"
+            "\rSwitch the device off and on: waiting for the bootloader, 57 s left\033[K\n");
+  EXPECT_EQ(Written(false, vanishAndComeBack),
+            "veltrona: COM5 (/dev/ttyUSB0) vanished; waiting up to 59 s for it to come back\n");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "log_in_folder.h"
+#include "end_to_end_support.h"
 #include "run_veltrona.h"
 #include "update_file_cases.h"
 #include "tests/support/simulated_device.h"
@@ -39,13 +39,10 @@ struct Row {
   const char* causeContains;  // in the line on standard error
 };
 
-int ShellStatus(int code) { return code & 0xFF; }
-
-std::string WriteFile(const std::string& folder, const std::string& text) {
-  return test_support::WriteTextFile(folder + "/update.enc", text);
-}
-
-const std::string kGoodUpdate = "0003AABBCC0002DDEE";
+using end_to_end::kGoodUpdate;
+using end_to_end::LogInFolder;
+using end_to_end::ShellStatus;
+using end_to_end::WriteFile;
 
 void RunRows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
@@ -148,19 +145,6 @@ TEST(EndToEnd, FileProblemsAreFoundBeforeTheOperatorPowerCyclesTheDevice) {
     EXPECT_NE(run.standardError.find(row.causeContains), std::string::npos) << run.standardError;
     EXPECT_EQ(device.Sim().HandshakeRequestsSeen(), 0) << "no 0xF0 before the file is known to be good";
   }
-}
-
-TEST(EndToEnd, APortThatVanishesDuringTheHandshakeEndsTheRunAtOnce) {
-  test_support::SimulatedDevice device({.powerCycleRequests = 100, .vanishAfterRequests = 3});
-  ASSERT_TRUE(device.Ready());
-  std::string file = WriteFile(device.PortMap().Folder(), kGoodUpdate);
-  auto start = std::chrono::steady_clock::now();
-  VeltronaRun run = RunVeltrona({"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:60"});
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(run.status, ShellStatus(-1)) << run.standardError;
-  EXPECT_NE(run.standardError.find("vanished"), std::string::npos) << run.standardError;
-  EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << "one line";
-  EXPECT_LT(took, std::chrono::seconds(10)) << "not retried until the waiting time is over";
 }
 
 TEST(EndToEnd, AFifoAsUpdateFileIsRefusedWithoutWaitingForAWriter) {

@@ -66,12 +66,13 @@ class Captured {
   std::FILE* file_;
 };
 
-// A port waiting with `seconds` left, or sending at `percent`.
+// A port waiting with `seconds` left (for the bootloader or for its port),
+// or sending at `percent`.
 PortView Running(int port, PortView::Phase phase, int secondsOrPercent) {
   PortView view;
   view.port = port;
   view.phase = phase;
-  (phase == PortView::Phase::Waiting ? view.secondsLeft : view.percent) = secondsOrPercent;
+  (phase == PortView::Phase::Transferring ? view.percent : view.secondsLeft) = secondsOrPercent;
   return view;
 }
 PortView Waiting(int port, int seconds) { return Running(port, PortView::Phase::Waiting, seconds); }
@@ -105,14 +106,15 @@ TEST(FixtureDisplay, OnATerminalEachPortKeepsItsLineUntilTheSummary) {
                                 }));
 }
 
-TEST(FixtureDisplay, OnATerminalTheLinesShowWaitingAndSending) {
+TEST(FixtureDisplay, OnATerminalTheLinesShowWaitingAVanishedPortAndSending) {
   Captured out;
   FixtureDisplay display(out.File(), true);
-  display.Show({Waiting(3, 60), Waiting(4, 60)});
-  display.Show({Sending(3, 42), Waiting(4, 7)});
+  display.Show({Waiting(3, 60), Waiting(4, 60), Waiting(5, 60)});
+  display.Show({Sending(3, 42), Waiting(4, 7), Running(5, PortView::Phase::PortGone, 51)});
   EXPECT_EQ(Screen(out.Text()), (std::vector<std::string>{
                                     "COM3   sending: 42 %",
                                     "COM4   waiting for the bootloader: 7 s left",
+                                    "COM5   vanished, waiting for it to come back: 51 s left",
                                 }));
 }
 

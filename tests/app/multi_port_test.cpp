@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "log_in_folder.h"
+#include "end_to_end_support.h"
 #include "run_veltrona.h"
 #include "tests/support/simulated_device.h"
 #include "tests/support/simulated_fixture.h"
@@ -32,7 +32,8 @@ namespace {
 
 using test_support::SimulatedFixture;
 
-int ShellStatus(int code) { return code & 0xFF; }
+using end_to_end::LogInFolder;
+using end_to_end::ShellStatus;
 
 // Four frames, so a device can vanish in the middle of the transfer.
 constexpr const char* kUpdateText = "0003AABBCC0002DDEE0001110004A1B2C3D4";
@@ -182,10 +183,14 @@ TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
   for (int port = 14; port <= 18; ++port) EXPECT_LT(RecordMilliseconds(records.at(port)), 2000) << records.at(port);
 }
 
-// Eight devices here, four at once for veltrona.exe under Wine.
+// Eight devices here, four at once for veltrona.exe under Wine. The first is
+// powered over its USB cable: its port vanishes when the fixture is switched
+// off and comes back a second later, and it is updated as the others are.
 TEST_F(Fixture, EveryDeviceUpdatedGivesZero) {
   const std::size_t devices = RunsWindowsBuild() ? 4 : 8;
-  SimulatedFixture fixture(std::vector<sim::SimOptions>(devices), 21);
+  std::vector<sim::SimOptions> options(devices);
+  options[0] = {.powerCycleRequests = 1000, .vanishAfterRequests = 3, .returnAfterMs = 1000};
+  SimulatedFixture fixture(options, 21);
   ASSERT_TRUE(fixture.Ready());
   const std::string file = WriteUpdate(fixture);
   const VeltronaRun run = RunVeltrona(Arguments(fixture, file, "10"));
@@ -193,6 +198,7 @@ TEST_F(Fixture, EveryDeviceUpdatedGivesZero) {
   EXPECT_EQ(run.standardError, "veltrona: " + std::to_string(devices) + " of " + std::to_string(devices) +
                                    " devices updated\n");
   for (std::size_t i = 0; i < fixture.Size(); ++i) EXPECT_EQ(fixture.Sim(i).AcceptedImage(), kImage) << i;
+  EXPECT_EQ(fixture.Sim(0).Returns(), 1);
 }
 
 TEST_F(Fixture, AStopSignalClosesAndReleasesEveryPort) {

@@ -82,9 +82,10 @@ std::vector<std::string> Environment() {
   return entries;
 }
 
-// Copies the links comN of the test's port map into the Wine prefix's
-// dosdevices folder, where the Windows program finds COMn, and puts back
-// what was there before when the run is over.
+// Links COMn of the Wine prefix's dosdevices folder, where the Windows
+// program finds it, to the link comN of the test's port map, and puts back
+// what was there before when the run is over. Linked, not copied: a port
+// that vanishes and comes back is mapped again while the program runs.
 class DosDevicePorts {
  public:
   DosDevicePorts() {
@@ -98,7 +99,7 @@ class DosDevicePorts {
       Replaced replaced{link, std::nullopt};
       if (fs::is_symlink(link)) replaced.previous = fs::read_symlink(link, error);
       fs::remove(link, error);
-      fs::create_symlink(fs::read_symlink(entry.path(), error), link, error);
+      fs::create_symlink(entry.path(), link, error);
       replaced_.push_back(replaced);
     }
   }

@@ -24,11 +24,19 @@ class LinkOnSim : public ::testing::Test {
     portMap_.reset();
   }
 
-  // Starts the simulator with `options` and maps it as COM7.
+  // Starts the simulator with `options` and maps it as COM7, also again
+  // when it comes back after vanishing.
   sim::BootloaderSim& StartSim(sim::SimOptions options = {}) {
     sim_ = std::make_unique<sim::BootloaderSim>(std::move(options));
     EXPECT_EQ(sim_->Open(), 0) << sim_->OptionError();
     EXPECT_TRUE(portMap_->Map(kSimPort, sim_->SlavePath()));
+    sim_->SetPortListener([map = portMap_.get()](const std::string& slavePath) {
+      if (slavePath.empty()) {
+        map->Unmap(kSimPort);
+      } else {
+        map->Map(kSimPort, slavePath);
+      }
+    });
     sim_->Start();
     return *sim_;
   }

@@ -1,5 +1,6 @@
 // What the link writes to the diagnostic log during a real update against the
 // simulated bootloader, line by line and block by block.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,23 @@ TEST_F(LinkOnSim, LogsEveryStepAndEveryByteOfAnUpdate) {
       "L:3 | S:032 | Length:1", "11 ",
   };
   EXPECT_EQ(WithoutTimes(test_support::ReadTextFile(Folder() + "/debug_log.bin")), expectedData);
+}
+
+TEST_F(LinkOnSim, LogsTheStaleBytesItDiscardsWithTheirCount) {
+  // Frame 0 is answered three times: the first byte accepts it, the other
+  // two are thrown away before frame 1 goes out.
+  StartSim({.responseScript = "11 11 11,11"});
+  ASSERT_EQ(log_.SetDirectory(Folder()), 0);
+  log_.SetMaxLevel(3);
+  log_.EnableOutputs(true, false, false, false);
+  Connect();
+  ASSERT_EQ(Link().COM_UpdateAVR(UpdateFile("0003AABBCC0002DDEE"), nullptr), 0);
+  ASSERT_TRUE(DebugLogProbe::WaitUntilWritten(log_));
+
+  const std::vector<std::string> lines = WithoutTimes(test_support::ReadTextFile(Folder() + "/debug_log.txt"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "L:3 | S:030 | COM_UpdateAVR() - 2 stale byte(s) discarded before sending"),
+            1)
+      << ::testing::PrintToString(lines);
 }
 
 TEST_F(LinkOnSim, LogsHandshakeFailuresAtLevelTwo) {

@@ -1,8 +1,17 @@
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,15 +20,23 @@
 
 namespace {
 
-// Remembers every position a transfer reports.
+// Remembers every position a transfer reports, repeats included, and with a
+// device how many frames it had received at that moment.
 class RecordedProgress : public ProgressSink {
  public:
+  RecordedProgress() = default;
+  explicit RecordedProgress(const sim::BootloaderSim& device) : device_(&device) {}
   void SetRange(int lower, int upper) override { range = {lower, upper}; }
   void SetPos(int position) override {
-    if (positions.empty() || positions.back() != position) positions.push_back(position);
+    positions.push_back(position);
+    if (device_) framesReceived.push_back(static_cast<int>(device_->ReceivedFrames().size()));
   }
   std::pair<int, int> range{-1, -1};
   std::vector<int> positions;
+  std::vector<int> framesReceived;
+
+ private:
+  const sim::BootloaderSim* device_ = nullptr;
 };
 
 sim::Bytes Frame(const std::string& hex) {
@@ -77,12 +94,58 @@ TEST_F(LinkOnSim, ResendsTheSameFrameAndReportsProgress) {
   RecordedProgress progress;
   ASSERT_EQ(Link().COM_UpdateAVR(UpdateFile(kTwoFrames), &progress), 0);
   EXPECT_EQ(progress.range, std::make_pair(0, 100));
-  EXPECT_EQ(progress.positions, (std::vector<int>{0, 55, 100}));
+  // Start, the refused send, frame 0 taken, frame 1 taken, the end.
+  EXPECT_EQ(progress.positions, (std::vector<int>{0, 0, 55, 100, 100}));
   auto frames = device.ReceivedFrames();
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[0], Frame("0003AABBCC"));
   EXPECT_EQ(frames[1], Frame("0003AABBCC"));
   EXPECT_EQ(frames[2], Frame("0002DDEE"));
+}
+
+TEST_F(LinkOnSim, TheBarMovesWithEachFrameTheDeviceTook) {
+  // Four frames of 3 bytes: 25 % each. Every position is set once the
+  // frame it counts was answered and before the next one went out.
+  auto& device = StartSim({.responseScript = "11,22,11,11,11"});
+  Connect();
+  RecordedProgress progress(device);
+  ASSERT_EQ(Link().COM_UpdateAVR(UpdateFile("0001AA0001BB0001CC0001DD"), &progress), 0);
+  EXPECT_EQ(progress.positions, (std::vector<int>{0, 25, 25, 50, 75, 100, 100}));
+  EXPECT_EQ(progress.framesReceived, (std::vector<int>{0, 1, 2, 3, 4, 5, 5}));
+}
+
+TEST_F(LinkOnSim, RepliesToEveryCopyOfAFrameAreTakenBeforeTheNextFrame) {
+  // A reply carries no frame number. Once a frame went out twice, the reply
+  // to its other copy must not be taken for the next frame's.
+  const struct {
+    const char* name;
+    const char* script;  // one step per frame received, resends included
+    int resent;
+    std::chrono::milliseconds atMost;
+  } cases[] = {
+      // Copy 1 answered after the deadline, just after copy 2 went out and
+      // was answered at once; frame 1's first copy is refused, a little
+      // after the late reply to frame 0 came.
+      {"a late reply and a prompt one", "d2600:11,11,d300:22,11", 2, std::chrono::milliseconds(9000)},
+      // The device missed copy 1 and answered its resend at once: the
+      // transfer waits out the time the other reply could take, no longer.
+      {"a missed copy", "-,11,11", 1, std::chrono::milliseconds(7000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto& device = StartSim({.responseScript = c.script});
+    Connect();
+    const auto start = platform::Clock::now();
+    EXPECT_EQ(Link().COM_UpdateAVR(UpdateFile(kTwoFrames), nullptr), 0) << Link().LastFailure();
+    const auto took = platform::Clock::now() - start;
+    EXPECT_EQ(Link().ResentFrames(), c.resent);
+    EXPECT_LT(took, c.atMost);
+    device.WaitUntil([&] { return !device.ToolConnected(); }, std::chrono::seconds(5));
+    EXPECT_EQ(test_support::WithoutRepeats(device.AcceptedFrames()), test_support::FramesOf(Frame(kTwoFrames)))
+        << "the device took every frame";
+  }
 }
 
 TEST_F(LinkOnSim, SilenceCountsAsAFailureAfterTheDeadline) {
@@ -115,6 +178,65 @@ TEST_F(LinkOnSim, AFailedWriteEndsTheTransferAndClosesThePort) {
   EXPECT_EQ(Link().COM_UpdateAVR(UpdateFile("0001AA"), nullptr), -7) << Link().LastFailure();
   EXPECT_EQ(Link().LastFailure(), "~COM_UpdateAVR() error 5 in WriteFile()");
   EXPECT_FALSE(Link().IsOpen());
+}
+
+// From now on read() on `fd` fails with `error` in the calling thread, as a
+// driver's failing read does. False where the system cannot do that.
+bool FailReadsOn(int fd, int error) {
+#if defined(__x86_64__)
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(fd), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  (void)fd;
+  (void)error;
+  return false;
+#endif
+}
+
+// The descriptors of this process open on `path`.
+std::vector<int> DescriptorsOn(const std::string& path) {
+  std::vector<int> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == path) found.push_back(std::stoi(entry.path().filename()));
+  }
+  return found;
+}
+
+TEST_F(LinkOnSim, AFailedReadEndsTheTransferAndClosesThePort) {
+  auto& device = StartSim();
+  const std::vector<int> before = DescriptorsOn(device.SlavePath());
+  Connect();
+  std::vector<int> ours = DescriptorsOn(device.SlavePath());
+  for (int fd : before) ours.erase(std::remove(ours.begin(), ours.end(), fd), ours.end());
+  ASSERT_EQ(ours.size(), 1u) << "the link's own descriptor on the port";
+  const std::string update = UpdateFile("0001AA");
+
+  // In a thread of its own: the failing reads stay with that thread.
+  int result = 0;
+  bool failing = false;
+  std::thread transfer([&] {
+    failing = FailReadsOn(ours.front(), EIO);
+    if (failing) result = Link().COM_UpdateAVR(update, nullptr);
+  });
+  transfer.join();
+  if (!failing) GTEST_SKIP() << "this system cannot make a read fail on purpose";
+  EXPECT_EQ(result, -9) << Link().LastFailure();
+  EXPECT_EQ(Link().LastFailure(), "~COM_UpdateAVR() error 5 in ReadFile()");
+  EXPECT_FALSE(Link().IsOpen());
+  EXPECT_TRUE(device.WaitUntil([&] { return device.ToolCloses() >= 1; }, std::chrono::seconds(5)))
+      << "the port is given back";
 }
 
 TEST_F(LinkOnSim, RefusesBadFilesBeforeSendingAnything) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/communication_com.h"
 #include "platform/serial_port.h"
 #include "termios2_probe.h"
 
@@ -97,7 +98,8 @@ TEST(SerialPort, SetsEveryAcceptedRateExactly) {
   PtyPair pty;
   platform::SerialPort port;
   ASSERT_EQ(port.Open(pty.path()), 0);
-  for (int rate : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000}) {
+  // Every rate the link lets through to the port, from the link's own list.
+  for (int rate : AcceptedBaudRates()) {
     ASSERT_EQ(port.ApplyLineSettings({rate, 8, 0, 0}), 0) << rate;
     TerminalReadBack t;
     ASSERT_TRUE(ReadBack(pty.path(), t));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -33,5 +35,7 @@ bool ScopedPortMap::Map(int number, const std::string& devicePath) {
   links_.push_back(std::move(link));
   return true;
 }
+
+void ScopedPortMap::Unmap(int number) { (void)unlink(LinkPath(number).c_str()); }
 
 }  // namespace test_support

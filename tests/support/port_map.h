@@ -25,6 +25,8 @@ class ScopedPortMap {
   // Makes COM`number` resolve to `devicePath`; false (and a test failure) if
   // the link cannot be made.
   bool Map(int number, const std::string& devicePath);
+  // COM`number` resolves to nothing any more.
+  void Unmap(int number);
   std::string LinkPath(int number) const { return dir_.File("com" + std::to_string(number)); }
 
  private:

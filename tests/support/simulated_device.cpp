@@ -13,6 +13,13 @@ SimulatedDevice::SimulatedDevice(sim::SimOptions options, int portNumber)
     return;
   }
   if (!portMap_.Map(portNumber_, sim_.SlavePath())) return;
+  sim_.SetPortListener([this](const std::string& slavePath) {
+    if (slavePath.empty()) {
+      portMap_.Unmap(portNumber_);
+    } else {
+      portMap_.Map(portNumber_, slavePath);
+    }
+  });
   sim_.Start();
   ready_ = true;
 }

@@ -9,7 +9,9 @@
 namespace test_support {
 
 // A simulated bootloader served from a background thread of the test,
-// reachable as COM`portNumber` through a private port map:
+// reachable as COM`portNumber` through a private port map (a port that
+// vanishes and comes back is mapped again, as the system's names follow a
+// device):
 //
 //   test_support::SimulatedDevice device({.responseScript = "22,11"});
 //   ASSERT_TRUE(device.Ready());
@@ -26,7 +28,7 @@ class SimulatedDevice {
   bool Ready() const { return ready_; }  // false after a reported failure
   sim::BootloaderSim& Sim() { return sim_; }
   int PortNumber() const { return portNumber_; }
-  const std::string& SlavePath() const { return sim_.SlavePath(); }
+  std::string SlavePath() const { return sim_.SlavePath(); }
   const ScopedPortMap& PortMap() const { return portMap_; }
 
   // Shorthand for Sim().WaitUntil with a bound generous enough for a loaded

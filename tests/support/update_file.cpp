@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -25,6 +26,25 @@ Bytes ImageOfFrames(const std::vector<Bytes>& payloads) {
     image.insert(image.end(), frame.begin(), frame.end());
   }
   return image;
+}
+
+std::vector<Bytes> FramesOf(const Bytes& image) {
+  std::vector<Bytes> frames;
+  for (std::size_t at = 0; at + 2 <= image.size();) {
+    const std::size_t size = 2 + ((std::size_t{image[at]} << 8) | image[at + 1]);
+    frames.emplace_back(image.begin() + static_cast<std::ptrdiff_t>(at),
+                        image.begin() + static_cast<std::ptrdiff_t>(std::min(at + size, image.size())));
+    at += size;
+  }
+  return frames;
+}
+
+std::vector<Bytes> WithoutRepeats(const std::vector<Bytes>& frames) {
+  std::vector<Bytes> once;
+  for (const Bytes& frame : frames) {
+    if (once.empty() || once.back() != frame) once.push_back(frame);
+  }
+  return once;
 }
 
 Bytes Payload(std::size_t length, std::uint8_t seed) {

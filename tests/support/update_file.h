@@ -12,6 +12,11 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes Frame(const Bytes& payload);
 // Frames laid end to end, as an update image holds them.
 Bytes ImageOfFrames(const std::vector<Bytes>& payloads);
+// The frames of a well-formed image, one by one.
+std::vector<Bytes> FramesOf(const Bytes& image);
+// `frames` with every frame that repeats the one before it left out: the
+// frames a device took, each counted once however many copies it took.
+std::vector<Bytes> WithoutRepeats(const std::vector<Bytes>& frames);
 // A payload of `length` bytes that differ from frame to frame (`seed`).
 Bytes Payload(std::size_t length, std::uint8_t seed);
 

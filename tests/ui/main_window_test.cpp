@@ -210,6 +210,20 @@ class MainWindowTest : public QObject {
     QVERIFY(Window().isVisible());
   }
 
+  // As in a Windows dialog, Return and Enter press the push button that has
+  // the keyboard.
+  void returnAndEnterPressTheFocusedButton() {
+    auto* port = PageControl<QComboBox>(kPort);
+    auto* search = PageControl<QPushButton>(kSearch);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QVERIFY(Choose(port, "COM 10"));
+      search->setFocus();
+      QTest::keyClick(search, key);
+      QCOMPARE(port->currentIndex(), 0);  // the list was filled anew
+    }
+    QVERIFY(Window().isVisible());
+  }
+
   void versionPageAsTheTemplateMakesIt() {
     m_window->Tabs()->setCurrentIndex(1);
     QWidget* version = m_window->Version();

@@ -1,14 +1,16 @@
 // The interactive update through the window's logic on the in-memory face,
 // against the simulated bootloader mapped as COM7 on a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "debuglog/debug_log.h"
 #include "link/bootloader_info.h"
+#include "link/update_file.h"
 #include "tests/ui/memory/device_and_file.h"
 #include "tests/ui/memory/open_window.h"
 
@@ -83,21 +85,18 @@ TEST_F(UpdateSequenceTest, VersionAndDeviceLines) {
   const struct {
     int major, minor, deviceId;
     const char* version;
+    const char* device;
   } cases[] = {
-      {1, 5, 1, "Bootloader version 1.05"},
-      {0x1A, 0x0B, 99, "Bootloader version 1A.0B"},
+      {1, 5, 1, "Bootloader version 1.05", "Ardel found"},
+      {0x1A, 0x0B, 99, "Bootloader version 1A.0B", "unknown device (Id=99) found"},
+      {0, 0, 7, "Bootloader version 0.00", "Garrow"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version);
     StartSim({.major = std::uint8_t(c.major), .minor = std::uint8_t(c.minor), .deviceId = std::uint8_t(c.deviceId)});
     ASSERT_TRUE(Program("115200", UpdateFile(kTwoFrames)));
     EXPECT_EQ(Com().Text(kVersion), c.version);
-    std::string name;
-    FormatDeviceName(c.deviceId, name);
-    EXPECT_EQ(Com().Text(kDevice), name);
-    if (c.deviceId == 1) {
-      EXPECT_EQ(Com().Text(kDevice), "Ardel found");
-    }
+    EXPECT_EQ(Com().Text(kDevice), c.device);
   }
 }
 
@@ -128,35 +127,72 @@ TEST_F(UpdateSequenceTest, TransferResultsBecomeMessages) {
 }
 
 TEST_F(UpdateSequenceTest, EveryOfferedRateOpens) {
-  // The list's highest rate: the link accepts every rate the page offers.
-  StartSim({});
-  ASSERT_TRUE(Program("921600", UpdateFile(kTwoFrames)));
-  EXPECT_EQ(window.face.BoxTexts(), Strings({"Programming successful"}));
+  // The link accepts every rate the page offers: each one updates a device.
+  const Strings rates = Com().ListTexts(kBaud);
+  ASSERT_EQ(rates.size(), 13u);
+  for (const std::string& rate : rates) {
+    SCOPED_TRACE(rate);
+    window.face.boxes.clear();
+    StartSim({});
+    ASSERT_TRUE(Program(rate, UpdateFile(kTwoFrames)));
+    EXPECT_EQ(window.face.BoxTexts(), Strings({"Programming successful"}));
+  }
 }
 
-// A port the link refuses: the message goes first, then the box with the
-// link's code.
+// A port the link refuses or cannot open: the message goes first, then the
+// box with the link's code.
 TEST_F(UpdateSequenceTest, APortThatCannotBeOpenedIsReported) {
-  bool messageSeen = false;
-  window.face.onPump = [&] { messageSeen = messageSeen || window.StateMessage(); };
-  ASSERT_TRUE(Program("115200", UpdateFile(kTwoFrames), 65));
-  ASSERT_EQ(window.face.boxes.size(), 1u);
-  const ShownBox& box = window.face.boxes.front();
-  EXPECT_TRUE(std::regex_match(box.text, std::regex(R"(ERROR: Unable to open a connection \(error -\d+\)!)"))) << box.text;
-  EXPECT_FALSE(box.messageWindowUp);
-  EXPECT_TRUE(box.ownerWindowEnabled);
-  EXPECT_FALSE(messageSeen) << "nothing waited";
+  const struct {
+    const char* name;
+    int port;
+    const char* text;
+  } cases[] = {
+      {"a port number above 64", 65, "ERROR: Unable to open a connection (error -1)!"},
+      {"a port with no device", kSimPort, "ERROR: Unable to open a connection (error -6)!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.face.boxes.clear();
+    // COM7 names a device that is not there, as an adapter pulled out.
+    device.reset();
+    test_support::ScopedPortMap map;
+    ASSERT_TRUE(map.Map(kSimPort, "/dev/veltrona-unplugged"));
+    bool messageSeen = false;
+    window.face.onPump = [&] { messageSeen = messageSeen || window.StateMessage(); };
+    ASSERT_TRUE(Program("115200", UpdateFile(kTwoFrames), c.port));
+    ASSERT_EQ(window.face.boxes.size(), 1u);
+    const ShownBox& box = window.face.boxes.front();
+    EXPECT_EQ(box.text, c.text);
+    EXPECT_FALSE(box.messageWindowUp);
+    EXPECT_TRUE(box.ownerWindowEnabled);
+    EXPECT_FALSE(messageSeen) << "nothing waited";
+  }
 }
 
-TEST_F(UpdateSequenceTest, OneByteFileIsNoValidUpdateFile) {
-  auto& sim = StartSim({});
-  ASSERT_TRUE(Program("115200", UpdateFile("A")));
-  EXPECT_EQ(window.face.BoxTexts(), Strings({"Error: no valid update file!"}));
-  EXPECT_FALSE(Com().Text(kVersion).empty()) << "the handshake's lines stay";
-  EXPECT_FALSE(window.face.boxes.front().busyCursor);
-  EXPECT_TRUE(window.face.boxes.front().ownerWindowEnabled);
-  EXPECT_TRUE(Main().IsWindowEnabled());
-  EXPECT_TRUE(sim.ReceivedFrames().empty());
+TEST_F(UpdateSequenceTest, NoValidUpdateFileIsReportedAndThePortGivenBack) {
+  const struct {
+    const char* name;
+    long long size;  // of a file that reads as NULs
+  } cases[] = {
+      {"one byte", 1},
+      {"above the size cap", kMaxUpdateFileBytes + 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.face.boxes.clear();
+    auto& sim = StartSim({});
+    const std::string file = UpdateFile("");
+    ASSERT_EQ(truncate(file.c_str(), c.size), 0);
+    ASSERT_TRUE(Program("115200", file));
+    EXPECT_EQ(window.face.BoxTexts(), Strings({"Error: no valid update file!"}));
+    EXPECT_FALSE(Com().Text(kVersion).empty()) << "the handshake's lines stay";
+    EXPECT_FALSE(window.face.boxes.front().busyCursor);
+    EXPECT_TRUE(window.face.boxes.front().ownerWindowEnabled);
+    EXPECT_TRUE(Main().IsWindowEnabled());
+    EXPECT_TRUE(sim.ReceivedFrames().empty());
+    EXPECT_FALSE(window.ComPage().Link().IsOpen()) << "no other program is kept out of the port";
+    EXPECT_TRUE(device->WaitUntil([&] { return sim.ToolCloses() >= 1; }));
+  }
 }
 
 TEST_F(UpdateSequenceTest, CancelDuringTheWaitShowsNothingAndKeepsTheTexts) {
@@ -184,6 +220,51 @@ TEST_F(UpdateSequenceTest, CancelDuringTheWaitShowsNothingAndKeepsTheTexts) {
   EXPECT_EQ(Com().Text(kDevice), "Ardel found");
   EXPECT_TRUE(sim.ReceivedFrames().empty());
   EXPECT_FALSE(window.ComPage().Link().IsOpen()) << "a cancelled wait gives the port back";
+}
+
+TEST_F(UpdateSequenceTest, APortThatVanishesDuringTheWaitIsWaitedFor) {
+  // The device ignores the requests while it is switched off; its port goes
+  // with it and comes back with the bootloader running, or the user
+  // cancels while it is away (it would come back only after 20 s).
+  const struct {
+    const char* name;
+    int returnAfterMs;
+    bool cancel;
+    Strings boxes;
+  } cases[] = {
+      {"back", 800, false, {"Programming successful"}},
+      {"cancelled while away", 20000, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.face.boxes.clear();
+    auto& sim = StartSim({.powerCycleRequests = 1000, .vanishAfterRequests = 3, .returnAfterMs = c.returnAfterMs});
+    bool messageUpWhileAway = true, sawAway = false;
+    int pumpsWhileAway = 0;
+    window.face.onPump = [&] {
+      if (!sim.Absent()) return;
+      sawAway = true;
+      ++pumpsWhileAway;
+      MemoryWindow* message = window.StateMessage();
+      messageUpWhileAway = messageUpWhileAway && message;
+      if (c.cancel && message && pumpsWhileAway == 5) message->Click(2);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Program("115200", UpdateFile(kTwoFrames)));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(window.face.BoxTexts(), c.boxes);
+    EXPECT_TRUE(sawAway);
+    EXPECT_TRUE(messageUpWhileAway) << "the state message stays up while the port is away";
+    EXPECT_EQ(window.StateMessage(), nullptr);
+    EXPECT_TRUE(Main().IsWindowEnabled());
+    EXPECT_FALSE(window.ComPage().Link().IsOpen());
+    if (c.cancel) {
+      EXPECT_LT(took, std::chrono::seconds(10)) << "Cancel was seen while the port was away";
+      EXPECT_TRUE(sim.ReceivedFrames().empty());
+    } else {
+      EXPECT_EQ(sim.AcceptedImage(), sim::Bytes({0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x00, 0x02, 0xDD, 0xEE}));
+    }
+  }
 }
 
 TEST_F(UpdateSequenceTest, IstrelIsWokenOnceBeforeTheHandshake) {

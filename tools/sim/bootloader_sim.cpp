@@ -45,11 +45,20 @@ BootloaderSim::~BootloaderSim() {
   CloseAll();
 }
 
-void BootloaderSim::CloseAll() {
+void BootloaderSim::ClosePty() {
   CloseFd(openWatchFd_);
-  CloseFd(wakeFd_);
   CloseFd(slaveFd_);
   CloseFd(masterFd_);
+}
+
+void BootloaderSim::CloseAll() {
+  ClosePty();
+  CloseFd(wakeFd_);
+}
+
+std::string BootloaderSim::SlavePath() const {
+  std::lock_guard lock(mutex_);
+  return slavePath_;
 }
 
 int BootloaderSim::Open() {
@@ -70,13 +79,24 @@ int BootloaderSim::OpenPty() {
   }
   if (options_.paceBaud > 0) byteTime_ = std::chrono::nanoseconds(10'000'000'000LL / options_.paceBaud);
 
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) return errno;
+  if (int error = CreatePty(); error != 0) return error;
+  epoch_ = Clock::now();
+  return 0;
+}
+
+int BootloaderSim::CreatePty() {
   int master = -1;
   int slave = -1;
   char name[128] = {};
   if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return errno;
   masterFd_ = master;
   slaveFd_ = slave;
-  slavePath_ = name;
+  {
+    std::lock_guard lock(mutex_);
+    slavePath_ = name;
+  }
   // Raw on both ends: nothing may be translated, not even before the tool
   // has opened the slave and set its own mode.
   if (int error = MakeRaw(slaveFd_); error != 0) return error;
@@ -84,14 +104,11 @@ int BootloaderSim::OpenPty() {
   if (fcntl(masterFd_, F_SETFL, fcntl(masterFd_, F_GETFL) | O_NONBLOCK) != 0) return errno;
   if (fcntl(masterFd_, F_SETFD, FD_CLOEXEC) != 0 || fcntl(slaveFd_, F_SETFD, FD_CLOEXEC) != 0) return errno;
 
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) return errno;
   // We keep a slave fd, so the master never reports a hang-up; whether the
   // tool has the port open is told by the opens and closes of the slave.
   openWatchFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (openWatchFd_ < 0) return errno;
-  if (inotify_add_watch(openWatchFd_, slavePath_.c_str(), IN_OPEN | IN_CLOSE) < 0) return errno;
-  epoch_ = Clock::now();
+  if (inotify_add_watch(openWatchFd_, name, IN_OPEN | IN_CLOSE) < 0) return errno;
   return 0;
 }
 
@@ -129,6 +146,7 @@ void BootloaderSim::Serve() {
     if (storming) fds[2].events |= POLLOUT;
     std::optional<Clock::duration> timeout;
     if (!writeBlocked_ && !outbox_.empty()) timeout = SendTime(outbox_.front()) - Clock::now();
+    if (vanishAt_) timeout = std::min(timeout.value_or(Clock::duration::max()), *vanishAt_ - Clock::now());
     timespec until = timeout ? ToTimespec(*timeout) : timespec{};
     if (ppoll(fds, 3, timeout ? &until : nullptr, nullptr) < 0 && errno != EINTR) {
       Log("poll failed, errno " + std::to_string(errno));
@@ -144,13 +162,14 @@ void BootloaderSim::Serve() {
     // counts, so they still belong to that run.
     TrackOpensAndCloses();
     if (!ReadFromTool()) break;
-    bool vanish = false;
     {
       std::lock_guard lock(mutex_);
-      vanish = ShouldVanish();
+      if (!vanishAt_ && ShouldVanish()) vanishAt_ = Clock::now() + VanishDelay();
     }
-    if (vanish) {
-      Vanish();
+    if (vanishAt_ && Clock::now() >= *vanishAt_) {
+      vanishAt_.reset();
+      if (options_.returnAfterMs && VanishAndReturn()) continue;
+      if (!options_.returnAfterMs) Vanish();
       break;
     }
     if (!writeBlocked_) SendDue();
@@ -247,23 +266,82 @@ std::vector<std::string> BootloaderSim::TimingViolations() const {
   return violations;
 }
 
+Clock::duration BootloaderSim::VanishDelay() const {
+  // Right after the handshake means once the tool's confirmation has left
+  // its port and before its first frame (it pauses 25 ms in between): a
+  // hang-up at the very moment the confirmation arrives would fail the
+  // tool's confirmation instead of its first frame.
+  const bool atConfirmation = options_.vanishAfterFrames == 0 && protocol_->ReceivedFrames().empty();
+  return atConfirmation ? std::chrono::milliseconds(10) : Clock::duration::zero();
+}
+
 bool BootloaderSim::ShouldVanish() const {
-  if (!protocol_) return false;
+  if (!protocol_ || vanishedOnce_) return false;
   return (options_.vanishAfterRequests > 0 && protocol_->HandshakeRequestsSeen() >= options_.vanishAfterRequests) ||
          (options_.vanishAfterFrames && protocol_->Confirmed() &&
           protocol_->ReceivedFrames().size() >= static_cast<std::size_t>(*options_.vanishAfterFrames));
 }
 
 void BootloaderSim::Vanish() {
-  // Like an adapter pulled out: the tool's side of the pty hangs up, and
-  // its next read or write fails with EIO.
+  // Like an adapter pulled out: its name goes first (a link left behind
+  // would point at a pty number the system hands to the next pty made), then
+  // the tool's side of the pty hangs up and its next read or write fails
+  // with EIO.
+  if (portListener_) portListener_("");
   outbox_.clear();
   CloseFd(slaveFd_);
   CloseFd(masterFd_);
   std::lock_guard lock(mutex_);
   vanished_ = true;
+  vanishedOnce_ = true;
   Log("the device vanished, as asked");
   Changed();
+}
+
+bool BootloaderSim::VanishAndReturn() {
+  // Like a device powered over its USB cable, switched off: its name and
+  // its port go (the tool's next read or write fails with EIO).
+  if (portListener_) portListener_("");
+  outbox_.clear();
+  writeBlocked_ = false;
+  ClosePty();
+  {
+    std::lock_guard lock(mutex_);
+    vanishedOnce_ = true;
+    absent_ = true;
+    toolDrops_ = toolOpens_ - toolCloses_;
+    Log("the device vanished, as asked; back in " + std::to_string(*options_.returnAfterMs) + " ms");
+    Changed();
+  }
+
+  const Clock::time_point back = Clock::now() + std::chrono::milliseconds(*options_.returnAfterMs);
+  while (!stopRequested_ && Clock::now() < back) {
+    pollfd wake{wakeFd_, POLLIN, 0};
+    timespec until = ToTimespec(back - Clock::now());
+    (void)ppoll(&wake, 1, &until, nullptr);
+  }
+  if (stopRequested_) return false;
+
+  // Switched on again: a new pty, the bootloader running from power-on.
+  const int error = CreatePty();
+  std::string path;
+  {
+    std::lock_guard lock(mutex_);
+    absent_ = false;
+    if (error != 0) {
+      vanished_ = true;
+      Log("cannot come back: errno " + std::to_string(error));
+      Changed();
+      return false;
+    }
+    protocol_->SwitchedOn();
+    ++returns_;
+    path = slavePath_;
+    Log("the device is back on " + path);
+    Changed();
+  }
+  if (portListener_) portListener_(path);
+  return true;
 }
 
 void BootloaderSim::TrackOpensAndCloses() {
@@ -282,8 +360,8 @@ void BootloaderSim::TrackOpensAndCloses() {
         bool last = false;
         {
           std::lock_guard lock(mutex_);
-          if (toolCloses_ >= toolOpens_) continue;
-          last = toolCloses_ + 1 == toolOpens_;
+          if (toolCloses_ + toolDrops_ >= toolOpens_) continue;
+          last = toolCloses_ + toolDrops_ + 1 == toolOpens_;
         }
         if (last) (void)ReadFromTool();  // its last bytes may come after the close is reported
         {
@@ -465,6 +543,11 @@ Bytes BootloaderSim::AcceptedImage() const {
   return protocol_ ? protocol_->AcceptedImage() : Bytes{};
 }
 
+std::vector<Bytes> BootloaderSim::AcceptedFrames() const {
+  std::lock_guard lock(mutex_);
+  return protocol_ ? protocol_->AcceptedFrames() : std::vector<Bytes>{};
+}
+
 int BootloaderSim::HandshakeRequestsSeen() const {
   std::lock_guard lock(mutex_);
   return protocol_ ? protocol_->HandshakeRequestsSeen() : 0;
@@ -492,7 +575,17 @@ bool BootloaderSim::Vanished() const {
 
 bool BootloaderSim::ToolConnected() const {
   std::lock_guard lock(mutex_);
-  return toolOpens_ > toolCloses_;
+  return toolOpens_ > toolCloses_ + toolDrops_;
+}
+
+bool BootloaderSim::Absent() const {
+  std::lock_guard lock(mutex_);
+  return absent_;
+}
+
+int BootloaderSim::Returns() const {
+  std::lock_guard lock(mutex_);
+  return returns_;
 }
 
 }  // namespace sim

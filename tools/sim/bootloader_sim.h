@@ -31,7 +31,11 @@ struct SimOptions {
   // Faults to rehearse with; 0 leaves each off.
   int vanishAfterRequests = 0;  // the device and its port go once this many requests came
   std::optional<int> vanishAfterFrames{};  // ... once this many frames came after the
-                                           // handshake (0: right after it), resends included
+                                           // handshake (0: 10 ms after it), resends included
+  // With a vanish: the port comes back this long after it went, on a new
+  // pseudo-terminal, with the device just switched on (its bootloader
+  // answers the first request). Unset: it never comes back.
+  std::optional<int> returnAfterMs{};
   int lateReplyMs = 0;          // every frame's reply goes out this much later
   bool doubleReply = false;     // every frame's reply goes out twice
   int powerCycleAfterFrames = 0;  // switched off and on once this many frames came
@@ -54,7 +58,14 @@ class BootloaderSim {
   // Creates the pty. 0 or the system's error number; EINVAL for a malformed
   // response script, with the reason in OptionError().
   int Open();
-  const std::string& SlavePath() const { return slavePath_; }
+  // The pty's slave path: a new one each time the port comes back.
+  std::string SlavePath() const;
+  // Told, on the simulator's thread, when the port vanishes ("", just
+  // before it goes) and when it is back (the new slave path), so a port
+  // map's link can follow it as the system's own names follow a device. Set
+  // it before Start().
+  using PortListener = std::function<void(const std::string& slavePath)>;
+  void SetPortListener(PortListener listener) { portListener_ = std::move(listener); }
   const std::string& OptionError() const { return optionError_; }
 
   // Serves in a background thread / stops and joins it. Stop is idempotent.
@@ -69,12 +80,15 @@ class BootloaderSim {
   Bytes SentBytes() const;                    // every byte written to the tool
   std::vector<Bytes> ReceivedFrames() const;  // every whole frame, resends included
   Bytes AcceptedImage() const;                // accepted frames, length bytes included
+  std::vector<Bytes> AcceptedFrames() const;  // the same one by one; a copy taken again is listed again
   int HandshakeRequestsSeen() const;
   bool Confirmed() const;
   int ToolOpens() const;   // times the tool opened the port
   int ToolCloses() const;  // times it closed it again
   bool ToolConnected() const;
-  bool Vanished() const;   // the port went away as a fault asked
+  bool Vanished() const;   // the port went away as a fault asked, for good
+  bool Absent() const;     // the port is away for now and comes back
+  int Returns() const;     // times the port came back
   // Pauses of the tool shorter than the bootloader needs, one line each:
   // between two handshake requests (the answer window), after the
   // confirmation, and after each frame.
@@ -94,6 +108,8 @@ class BootloaderSim {
   };
 
   int OpenPty();
+  int CreatePty();
+  void ClosePty();
   void CloseAll();
   void Serve();
   void TrackOpensAndCloses();
@@ -104,13 +120,19 @@ class BootloaderSim {
   void SendDue();
   void ToolClosed();
   bool ShouldVanish() const;  // call with mutex_ held
+  platform::Clock::duration VanishDelay() const;  // call with mutex_ held
+  std::optional<platform::Clock::time_point> vanishAt_;  // serve thread only
   void Vanish();
+  // Away for returnAfterMs, then back on a new pty; false when stopped
+  // meanwhile or the new pty cannot be made.
+  bool VanishAndReturn();
   void Changed();  // call with mutex_ held
   void Log(const std::string& line) const;
 
   SimOptions options_;
   std::string optionError_;
-  std::string slavePath_;
+  std::string slavePath_;  // guarded by mutex_ once serving
+  PortListener portListener_;
   int masterFd_ = -1;
   int slaveFd_ = -1;      // ours, so the master never hangs up between two runs of the tool
   int wakeFd_ = -1;       // eventfd: Stop() wakes the loop
@@ -138,7 +160,11 @@ class BootloaderSim {
   Bytes sent_;
   int toolOpens_ = 0;
   int toolCloses_ = 0;
+  int toolDrops_ = 0;  // the tool's opens a vanishing port ended
   bool vanished_ = false;
+  bool vanishedOnce_ = false;  // a vanishing fault fires once
+  bool absent_ = false;
+  int returns_ = 0;
   std::vector<platform::Clock::duration> requestGaps_, confirmPauses_, frameGaps_;
   // When the tool's last request, confirmation and whole frame came.
   std::optional<platform::Clock::time_point> lastRequestAt_, lastConfirmAt_, lastFrameEndAt_;

@@ -70,7 +70,14 @@ Faults to rehearse with
   --vanish-after-requests N   the device and its port vanish (as an adapter
                         pulled out) once N handshake requests came
   --vanish-after-frames N     ... once N frames came after the handshake
-                        (0: right after it), resends included
+                        (0: 10 ms after it, before the first frame),
+                        resends included
+  --return-after MS     with a vanish: the port comes back MS ms later (a
+                        device powered over its USB cable, switched off and
+                        on): a new pseudo-terminal behind the same link comN
+                        (give --com; the link is gone meanwhile), its path
+                        printed again on stdout, the device just switched on
+                        (its bootloader answers the first request)
   --late MS             every frame's reply goes out MS ms late
   --double-reply        every frame's reply goes out twice
   --power-cycle-after-frames N  switched off and on once N frames came: the
@@ -96,7 +103,8 @@ Exit codes
   0 success   1 bad command line   2 pty, link or file failure
   3 image differs from the expectation   4 the tool closed the port before
   the image was complete   5 timeout   6 interrupted by a signal
-  7 the device vanished as asked   8 with --check-timing: a pause too short
+  7 the device vanished as asked (and did not come back)   8 with
+  --check-timing: a pause too short
 
 Examples
   veltrona-sim --com 7 --expect-file update.enc
@@ -104,6 +112,8 @@ Examples
   veltrona-sim --com 7 --power-cycle 5 --script "11,22,11,d3000:11,-,33" --log
   veltrona-sim --com 7 --answer "FE 01 00 01 FF 00"     (6-byte answer)
   port=$(veltrona-sim --expect-bytes 1200 --pace 115200 | head -n1)
+  veltrona-sim --com 7 --power-cycle 1000 --vanish-after-requests 3 --return-after 1000
+      (pulled during the wait, plugged in again a second later)
 )";
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -140,7 +150,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                                                 "--script", "--expect-bytes", "--expect-file",  "--image-out",
                                                 "--timeout", "--pace", "--vanish-after-requests",
                                                 "--vanish-after-frames", "--late", "--power-cycle-after-frames",
-                                                "--storm"};
+                                                "--storm", "--return-after"};
     if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) == std::end(kValueOptions)) {
       error = "unknown option " + option + " (see --help)";
       return std::nullopt;
@@ -203,6 +213,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
       int frames = 0;
       if (!integer(0, 1000000, frames)) return std::nullopt;
       line.sim.vanishAfterFrames = frames;
+    } else if (option == "--return-after") {
+      int ms = 0;
+      if (!integer(0, 3600000, ms)) return std::nullopt;
+      line.sim.returnAfterMs = ms;
     } else if (option == "--late") {
       if (!integer(0, 3600000, line.sim.lateReplyMs)) return std::nullopt;
     } else if (option == "--power-cycle-after-frames") {
@@ -217,6 +231,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
     } else if (option == "--pace") {
       if (!integer(1, 100000000, line.sim.paceBaud)) return std::nullopt;
     }
+  }
+  if (line.sim.returnAfterMs && line.sim.vanishAfterRequests == 0 && !line.sim.vanishAfterFrames) {
+    error = "--return-after needs --vanish-after-requests or --vanish-after-frames";
+    return std::nullopt;
   }
   if (haveExpectBytes && !line.expectFile.empty()) {
     error = "--expect-bytes and --expect-file exclude each other";

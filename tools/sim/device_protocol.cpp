@@ -16,6 +16,11 @@ void DeviceProtocol::PowerCycle() {
   partialFrame_.clear();
 }
 
+void DeviceProtocol::SwitchedOn() {
+  PowerCycle();
+  requestsSinceOn_ = handshake_.powerCycleRequests;
+}
+
 Reaction DeviceProtocol::OnByte(std::uint8_t byte) {
   return phase_ == Phase::kHandshake ? OnHandshakeByte(byte) : OnFrameByte(byte);
 }
@@ -65,7 +70,7 @@ Reaction DeviceProtocol::OnFrameByte(std::uint8_t byte) {
   reaction.note = "frame " + std::to_string(frames_.size()) + " (L=" + std::to_string(payloadLength) + ") ";
   if (step.Accepts()) {
     acceptedImage_.insert(acceptedImage_.end(), frame.begin(), frame.end());
-    ++acceptedFrames_;
+    acceptedFrames_.push_back(frame);
     reaction.note += "accepted";
   } else {
     reaction.note += step.bytes.empty() ? "left unanswered" : "refused";

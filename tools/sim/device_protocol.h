@@ -42,12 +42,17 @@ class DeviceProtocol {
   // The device is switched off and on: back to waiting for requests. What
   // was received so far and the position in the script stay.
   void PowerCycle();
+  // Switched on after having been away altogether (a device powered over
+  // its cable, plugged in again): the bootloader runs from power-on and
+  // answers the first request.
+  void SwitchedOn();
 
   int HandshakeRequestsSeen() const { return requestsSeen_; }
   bool Confirmed() const { return phase_ == Phase::kFrames; }
   const std::vector<Bytes>& ReceivedFrames() const { return frames_; }
   const Bytes& AcceptedImage() const { return acceptedImage_; }
-  int AcceptedFrames() const { return acceptedFrames_; }
+  // Every frame the device took, in order; a copy taken again is listed again.
+  const std::vector<Bytes>& AcceptedFrames() const { return acceptedFrames_; }
   // True when the next byte would be the first of a frame.
   bool AtFrameStart() const { return phase_ == Phase::kFrames && partialFrame_.empty(); }
 
@@ -67,7 +72,7 @@ class DeviceProtocol {
   Bytes partialFrame_;
   std::vector<Bytes> frames_;
   Bytes acceptedImage_;
-  int acceptedFrames_ = 0;
+  std::vector<Bytes> acceptedFrames_;
 };
 
 }  // namespace sim

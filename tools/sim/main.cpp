@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
                                   : std::string("cannot create a pseudo-terminal: ") + std::strerror(result));
   }
   sim::PortLink link;
+  const std::string folder = line->portMapFolder.empty() ? platform::ComPortMapFolder() : line->portMapFolder;
   if (line->comNumber > 0) {
-    std::string folder = line->portMapFolder.empty() ? platform::ComPortMapFolder() : line->portMapFolder;
     if (folder.empty()) return Fail(kSetupFailed, "no port-map folder: set VELTRONA_PORTS or HOME, or give --port-map");
     if (int result = link.Create(folder, line->comNumber, sim.SlavePath()); result != 0) {
       return Fail(kSetupFailed, "cannot create " + folder + "/com" + std::to_string(line->comNumber) + ": " +
@@ -125,6 +125,28 @@ int main(int argc, char** argv) {
   // soon as it has read the first line.
   std::printf("%s\n", sim.SlavePath().c_str());
   std::fflush(stdout);
+
+  // A port that comes back takes its name along: the link follows it.
+  sim.SetPortListener([&](const std::string& slavePath) {
+    if (slavePath.empty()) {
+      link.Remove();
+      if (line->sim.returnAfterMs) {
+        std::fprintf(stderr, "veltrona-sim: the port vanished as asked; it comes back in %d ms\n",
+                     *line->sim.returnAfterMs);
+      }
+      return;
+    }
+    if (line->comNumber > 0) {
+      if (int result = link.Create(folder, line->comNumber, slavePath); result != 0) {
+        std::fprintf(stderr, "veltrona-sim: cannot link COM%d again: %s\n", line->comNumber, std::strerror(result));
+      } else {
+        std::fprintf(stderr, "veltrona-sim: COM%d is back: %s -> %s\n", line->comNumber, link.Path().c_str(),
+                     slavePath.c_str());
+      }
+    }
+    std::printf("%s\n", slavePath.c_str());
+    std::fflush(stdout);
+  });
 
   WatchSignals(signals, sim);
   sim.Start();

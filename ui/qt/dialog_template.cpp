@@ -73,9 +73,10 @@ QWidget* CreateControl(const ControlEntry& entry, const DialogUnits& units, QRec
   }
   if (entry.kind == "button") {
     auto* button = new QPushButton(entry.text);
-    // Enter never presses a button behind the user's back, as in the
-    // templates' dialogs where Enter goes to the dialog, not the button.
-    button->setAutoDefault(false);
+    // Return and Enter press the button that has the keyboard, as Space
+    // does and as a Windows dialog does; with the keyboard elsewhere they go
+    // to the window, which takes them for nothing.
+    button->setAutoDefault(true);
     return button;
   }
   if (entry.kind == "edit") return new QLineEdit;

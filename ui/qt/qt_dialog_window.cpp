@@ -131,10 +131,6 @@ bool QtDialogWindow::Build(int templateNumber, QtDialogWindow* parent) {
   host->setObjectName(QStringLiteral("dialog%1").arg(templateNumber));
   if (m_kind != WindowKind::Page) MoveToScreenCorner(*host);
   if (m_kind == WindowKind::Main) host->setWindowIcon(QIcon(QStringLiteral(":/icons/142.png")));
-  if (m_kind == WindowKind::Message) {
-    // Enter on a focused button presses it, as Space does.
-    for (QPushButton* button : host->findChildren<QPushButton*>()) button->setAutoDefault(true);
-  }
   ReportUserActions(m_controls, *dialogTemplate);
   return true;
 }

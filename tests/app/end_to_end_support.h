@@ -1,8 +1,25 @@
 #pragma once
 
-// For end-to-end runs of the program with its diagnostic log on.
+// What the end-to-end tests share: the update they send, the exit code as
+// the shell sees it, and the diagnostic log switched on for a run.
+
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/update_file.h"
+
+namespace end_to_end {
+
+// Two frames: 00 03 AA BB CC and 00 02 DD EE.
+inline const std::string kGoodUpdate = "0003AABBCC0002DDEE";
+
+// A Linux exit status is 8 bits wide.
+inline int ShellStatus(int code) { return code & 0xFF; }
+
+// Writes update.enc holding `text` in `folder` and returns its path.
+inline std::string WriteFile(const std::string& folder, const std::string& text) {
+  return test_support::WriteTextFile(folder + "/update.enc", text);
+}
 
 // The diagnostic log switched on into `folder` while the object lives, its
 // mirrors on any free port (23 and 24 may be taken).
@@ -22,3 +39,5 @@ class LogInFolder {
   LogInFolder(const LogInFolder&) = delete;
   LogInFolder& operator=(const LogInFolder&) = delete;
 };
+
+}  // namespace end_to_end
