@@ -2,6 +2,7 @@
 // on a terminal, and the closing lines on a terminal or not. The terminal is
 // a small model that obeys the few controls the display uses, so the test
 // sees the screen a person would see.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 
 #include "app/fixture_display.h"
 #include "app/port_list.h"
+#include "debuglog/debug_log.h"
+#include "tests/support/simulated_fixture.h"
+#include "tests/support/update_file.h"
 
 namespace {
 
@@ -187,6 +191,37 @@ TEST(PortList, OneNumberAsAlwaysOrAnExactList) {
       EXPECT_NE(list.refusal.find(c.refusal), std::string::npos) << list.refusal;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the main thread sees of a port whose device is powered over its USB
+// cable: while its port is away the line says so, also between the wait's
+// regular reports of the seconds left, and once it is back it is updated.
+TEST(PortsAtOnce, AVanishedPortShowsAsGoneUntilItIsBack) {
+  test_support::SimulatedFixture fixture(
+      {{.powerCycleRequests = 1000, .vanishAfterRequests = 3, .returnAfterMs = 1500}, {}}, 61);
+  ASSERT_TRUE(fixture.Ready());
+  const std::string file = test_support::WriteTextFile(fixture.PortMap().Folder() + "/update.enc", "0003AABBCC");
+  BatchParameters parameters = ParseCommandLine("/B:115200 /T:10 /F:" + file);
+  C_Debug_Log log;
+  int looksWhileGone = 0;
+  std::vector<PortView::Phase> phases;
+  FixtureWatch watch;
+  watch.show = [&](const std::vector<PortView>& ports) {
+    if (phases.empty() || phases.back() != ports[0].phase) phases.push_back(ports[0].phase);
+    if (ports[0].phase == PortView::Phase::PortGone) ++looksWhileGone;
+  };
+  const std::vector<PortView> ports = UpdatePortsAtOnce(log, parameters, {61, 62}, watch);
+  EXPECT_EQ(ports[0].outcome.code, kBatchOk) << ports[0].outcome.cause;
+  EXPECT_EQ(ports[1].outcome.code, kBatchOk) << ports[1].outcome.cause;
+  // Looked at every 100 to 250 ms, 1.5 s away: seen gone several times.
+  EXPECT_GE(looksWhileGone, 4);
+  ASSERT_GE(phases.size(), 3u);
+  EXPECT_EQ(std::count(phases.begin(), phases.end(), PortView::Phase::PortGone), 1) << "gone once, then back";
+  EXPECT_EQ(phases.back(), PortView::Phase::Finished);
 }
 
 }  // namespace
