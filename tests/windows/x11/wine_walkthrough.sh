@@ -289,7 +289,7 @@ case $case_name in
 esac
 
 case $case_name in
-  success) ;;
+  success | vanish-*) ;;
   *) running || fail "the program ended" ;;
 esac
 echo "passed: $case_name"
