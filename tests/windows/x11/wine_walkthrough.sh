@@ -82,7 +82,13 @@ fi
 sim_pid=$!
 pids+=($sim_pid)
 wait_for "the simulator's port" 'test -L "$work/ports/com64"'
-ln -sfn "$(readlink "$work/ports/com64")" "$wine_port"
+# To the simulator's link, not to its pseudo-terminal: Wine follows the
+# chain on every open, so a port that comes back is found where it is now,
+# and once the simulator has ended the chain leads nowhere. A link to the
+# pseudo-terminal itself would outlive it, and the system hands its number to
+# the next one made, on this machine another test's simulator, which the
+# program would then open and update.
+ln -sfn "$work/ports/com64" "$wine_port"
 
 # --- the program, from a folder of its own (Wine's current folder is Z:...)
 export VELTRONA_DEBUG=1 VELTRONA_LOG_DIR
