@@ -10,9 +10,8 @@
 # app_pid, sim_pid, and main (the main window, once up), and adds what it
 # starts to pids (stop_started ends them); and defines fail, port_closed
 # (the program no longer holds the simulator's port), session_pids (the
-# processes that can hold it for the program), press_cancel_by_mouse (a
-# click on the state message's Cancel) and check_result_box TEXT (the box in
-# front says TEXT).
+# processes that can hold it for the program) and check_result_box TEXT (the
+# box in front says TEXT).
 
 # The processes the driver started, in the order it started them.
 pids=()
@@ -58,16 +57,15 @@ sim_says() { grep -qF -- "$1" "$work/sim.err" 2>/dev/null; }
 # shows as deleted; its number may be another's by now, so only that counts).
 # The simulator prints the path of each port it makes on its stdout.
 port_released() {
-  local ports=() patterns=() path pid
+  local ports=() tests=() folders=() path pid
   mapfile -t ports <"$work/sim.out"
   ((${#ports[@]})) || return 0
-  for path in "${ports[@]}"; do patterns+=(-e "-> $path (deleted)\$"); done
-  patterns+=(-e "-> ${ports[-1]}\$")
-  for pid in $(session_pids); do
-    [ "$pid" = "$sim_pid" ] && continue
-    ls -l "/proc/$pid/fd" 2>/dev/null | grep -q "${patterns[@]}" && return 1
-  done
-  return 0
+  for path in "${ports[@]}"; do tests+=(-lname "$path (deleted)" -o); done
+  tests+=(-lname "${ports[-1]}")
+  for pid in $(session_pids); do [ "$pid" = "$sim_pid" ] || folders+=("/proc/$pid/fd"); done
+  ((${#folders[@]})) || return 0
+  # One look through all of them: a process started per folder is slow.
+  [ -z "$(find "${folders[@]}" -maxdepth 1 \( "${tests[@]}" \) -print -quit 2>/dev/null)" ]
 }
 
 # Keys for the window that has the keyboard now.
@@ -108,6 +106,11 @@ click_cancel() {
   width=$WIDTH height=$HEIGHT
   xdotool mousemove --window "$id" $((width * 187 / 219)) $((height * 69 / 83)) click 1
 }
+
+# Where Cancel lies is known from the template: nothing to read first (under
+# Wine that would be another program's start) between the decision and the
+# click.
+press_cancel_by_mouse() { click_cancel "$(state_message)"; }
 
 waiting_line="OnButton_Program() - waiting for BootLoader"
 

@@ -99,7 +99,6 @@ file_dialog_up() {
 # the one started, under the same process number).
 session_pids() { echo "$app_pid"; }
 port_closed() { port_released; }
-press_cancel_by_mouse() { click_cancel "$(state_message)"; }
 
 # The box in front says $1. The X server knows only its caption; Ctrl+C in a
 # message box copies caption, text and buttons to the clipboard, each part

@@ -25,6 +25,11 @@
 #                    for it, with the keyboard; the main window disabled
 #   blocked-click    a real click on "Program" of the disabled main window
 #                    during the wait starts nothing
+#   vanish-cancel    the device's cable pulled during the wait, then Cancel
+#                    clicked: the message gone within 1 s, no box, the
+#                    port free (also when it is back), Program works again
+#   vanish-return    the cable pulled during the wait and plugged in again:
+#                    the update goes through as in success
 #   pictures         no test: the README's pictures (tools/screenshots --windows)
 # Exit 0 passed, 1 failed.
 set -u
@@ -103,6 +108,9 @@ window_scope=()
 # The simulator ends once nobody holds the pty: under Wine the program and
 # the wineserver both hold it while the port is open.
 port_closed() { ! test -L "$work/ports/com64"; }
+# The processes of this Wine prefix: the program and the wineserver, which
+# holds the files of the program's handles (and this script's own).
+session_pids() { grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
 
 # --- what the desktop shows, read through ui_probe.exe
 probe() { "$WINE" "$probe_exe" >"$work/probe.txt" 2>&1 || fail "ui_probe.exe failed: $(cat "$work/probe.txt")"; }
