@@ -3,10 +3,12 @@
 // and that the user's clicks, picks, typing, tab changes and keys reach the
 // logic; the modal run and its pump; one update cancelled as a user can.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
@@ -20,6 +22,7 @@
 #include "platform/message_pump.h"
 #include "tests/support/simulated_device.h"
 #include "ui/qt/dialog_units.h"
+#include "ui/qt/message_box.h"
 #include "window_test_support.h"
 
 namespace {
@@ -222,6 +225,22 @@ class MainWindowTest : public QObject {
       QCOMPARE(port->currentIndex(), 0);  // the list was filled anew
     }
     QVERIFY(Window().isVisible());
+  }
+
+  // As a Windows message box does, Ctrl+C copies the box: caption, text
+  // (its own line feed kept) and buttons, each after a line of dashes.
+  void ctrlCCopiesTheBox() {
+    std::unique_ptr<QMessageBox> box = ui::MakeMessageBox(&Page(), "Update_AVR() = -1\n", ui::MessageIcon::Exclamation);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QGuiApplication::clipboard()->clear();
+    // The key goes where a person's would: to the box's button with the keyboard.
+    QWidget* focused = box->focusWidget() ? box->focusWidget() : box.get();
+    QTest::keyClick(focused, Qt::Key_C, Qt::ControlModifier);
+    const QString rule = "---------------------------\n";
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             rule + ui::ApplicationName() + "\n" + rule + "Update_AVR() = -1\n\n" + rule + "OK   \n" + rule);
+    QVERIFY(box->isVisible());
   }
 
   void versionPageAsTheTemplateMakesIt() {

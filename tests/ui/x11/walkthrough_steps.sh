@@ -3,12 +3,15 @@
 # Windows program's under Wine. Source it from bash after
 # tools/lib/x-display.sh.
 #
-# The driver sets: work (its folder; the log in $work/log), with_wm (1 under
+# The driver sets: work (its folder; the log in $work/log, the simulator's
+# stdout and stderr in $work/sim.out and $work/sim.err), with_wm (1 under
 # openbox), window_scope (xdotool search options that narrow a search to the
 # program), typed_update_path (the update file as typed into the file field),
 # app_pid, sim_pid, and main (the main window, once up), and adds what it
-# starts to pids (stop_started ends them); and defines fail and port_closed
-# (the program no longer holds the simulator's port).
+# starts to pids (stop_started ends them); and defines fail, port_closed
+# (the program no longer holds the simulator's port), session_pids (the
+# processes that can hold it for the program) and check_result_box TEXT (the
+# box in front says TEXT).
 
 # The processes the driver started, in the order it started them.
 pids=()
@@ -45,6 +48,25 @@ result_box() {
   done
 }
 result_box_up() { [ -n "$(result_box)" ]; }
+
+# The simulator's stderr holds $1.
+sim_says() { grep -qF -- "$1" "$work/sim.err" 2>/dev/null; }
+
+# No process of the program's holds the simulator's port: neither the one it
+# has now nor one that vanished (a pseudo-terminal that vanished while held
+# shows as deleted; its number may be another's by now, so only that counts).
+# The simulator prints the path of each port it makes on its stdout.
+port_released() {
+  local ports=() tests=() folders=() path pid
+  mapfile -t ports <"$work/sim.out"
+  ((${#ports[@]})) || return 0
+  for path in "${ports[@]}"; do tests+=(-lname "$path (deleted)" -o); done
+  tests+=(-lname "${ports[-1]}")
+  for pid in $(session_pids); do [ "$pid" = "$sim_pid" ] || folders+=("/proc/$pid/fd"); done
+  ((${#folders[@]})) || return 0
+  # One look through all of them: a process started per folder is slow.
+  [ -z "$(find "${folders[@]}" -maxdepth 1 \( "${tests[@]}" \) -print -quit 2>/dev/null)" ]
+}
 
 # Keys for the window that has the keyboard now.
 keys() { xdotool key --delay 30 "$@"; }
@@ -85,6 +107,11 @@ click_cancel() {
   xdotool mousemove --window "$id" $((width * 187 / 219)) $((height * 69 / 83)) click 1
 }
 
+# Where Cancel lies is known from the template: nothing to read first (under
+# Wine that would be another program's start) between the decision and the
+# click.
+press_cancel_by_mouse() { click_cancel "$(state_message)"; }
+
 waiting_line="OnButton_Program() - waiting for BootLoader"
 
 # A press of "Program" that is waiting for the bootloader, message in front.
@@ -106,6 +133,56 @@ expect_cancelled() {
   running || fail "the program ended"
   press_program_again
   wait_for "Program taken again" 'state_message_up || result_box_up'
+}
+
+# The device's cable pulled during the wait (the simulator's port vanished),
+# and the program saw its port go.
+expect_port_pulled() {
+  wait_for "the port to be pulled" 'sim_says "vanished as asked"'
+  wait_for "the program to see its port vanish" 'log_has "COM_WaitForBootloader() - COM64" && log_has "vanished (error"'
+}
+
+# A click on Cancel ends the wait within a second: the state message closes.
+expect_message_gone_within_1s() {
+  local start elapsed
+  start=$(date +%s%N)
+  until state_message_gone; do
+    elapsed=$((($(date +%s%N) - start) / 1000000))
+    ((elapsed <= 1000)) || fail "the state message is still up ${elapsed} ms after the click on Cancel"
+    sleep 0.02
+  done
+}
+
+# The update through to its end: the box in front says "Programming
+# successful", the simulator got the image byte for byte, "Program" is taken
+# again, and closing the window (under a window manager) ends the program
+# with status 0.
+expect_successful_update() {
+  local code
+  wait_for "the result box" result_box_up
+  # The log is written by its own thread, just after the line is queued.
+  wait_for "the success line in the log" 'log_has "~OnButton_Program() - finished (Programming successful)"'
+  wait_for "the keyboard in the box" 'test "$(xdotool getwindowfocus)" = "$(result_box)"'
+  check_result_box "Programming successful"
+  keys Return
+  wait_for "the box to close" 'test -z "$(result_box)"'
+  # The simulator ends once the image is complete and the port closed.
+  wait_for "the simulator to end" '! test -L "$work/ports/com64"'
+  wait "$sim_pid" || fail "simulator: $(cat "$work/sim.err")"
+  # Usable again: "Program" is taken (the port is gone, so it ends in a box).
+  press_program_again
+  wait_for "Program taken again" 'result_box_up'
+  wait_for "the keyboard in the box" 'test "$(xdotool getwindowfocus)" = "$(result_box)"'
+  keys Return
+  wait_for "the box to close" 'test -z "$(result_box)"'
+  # Idle again, the window closes (by the window manager's close) and the
+  # program ends with status 0 (in a sanitizer build also free of reports).
+  ((with_wm)) || return 0
+  wmctrl -i -c "$main"
+  wait_for "the program to end" '! running'
+  wait "$app_pid"
+  code=$?
+  ((code == 0)) || fail "exit status $code after closing the window"
 }
 
 # The state message where the technician sees it: above the main window
@@ -137,37 +214,47 @@ expect_message_in_front() {
 
 # The cases both programs share; returns 1 for a case it does not know.
 run_shared_case() {
-  local attempts code
+  local attempts
   case $1 in
     success)
       # The device answers after a power cycle of 50 requests (about 3 s),
       # so the message is seen in front before the handshake succeeds.
       start_waiting choose_and_program
       expect_message_in_front
-      wait_for "the result box" result_box_up
-      # The log is written by its own thread, just after the line is queued.
-      wait_for "the success line in the log" 'log_has "~OnButton_Program() - finished (Programming successful)"'
-      wait_for "the keyboard in the box" 'test "$(xdotool getwindowfocus)" = "$(result_box)"'
-      ! declare -F check_result_box >/dev/null || check_result_box "Programming successful"
-      keys Return
-      wait_for "the box to close" 'test -z "$(result_box)"'
-      # The simulator ends once the image is complete and the port closed.
-      wait_for "the simulator to end" '! test -L "$work/ports/com64"'
-      wait "$sim_pid" || fail "simulator: $(cat "$work/sim.err")"
-      # Usable again: "Program" is taken (the port is gone, so it ends in a box).
+      expect_successful_update
+      ;;
+    vanish-cancel)
+      # The device's cable is pulled after 3 requests and plugged in again
+      # 2.5 s later, after the Cancel.
+      start_waiting choose_and_program
+      expect_port_pulled
+      # The dead port is given up at once (held, it would keep its name from
+      # the device when it comes back), while the message stays up.
+      wait_for "the vanished port to be given up" port_released
+      state_message_up || fail "the state message closed when the port vanished"
+      press_cancel_by_mouse
+      expect_message_gone_within_1s
+      log_has "is back and open again" && fail "the port came back before the Cancel: too slow a machine for this case"
+      result_box_up && fail "a message box after Cancel"
+      running || fail "the program ended"
+      # Back after the Cancel, the port stays free for other programs: it is
+      # looked for no longer (every 150 ms while the wait ran).
+      wait_for "the port to come back" 'sim_says "is back"'
+      sleep 0.6
+      port_released || fail "the port was opened again after the Cancel"
+      # And the next press of "Program" updates the device.
       press_program_again
-      wait_for "Program taken again" 'result_box_up'
-      wait_for "the keyboard in the box" 'test "$(xdotool getwindowfocus)" = "$(result_box)"'
-      keys Return
-      wait_for "the box to close" 'test -z "$(result_box)"'
-      # Idle again, the window closes (by the window manager's close) and the
-      # program ends with status 0 (in a sanitizer build also free of reports).
-      ((with_wm)) || return 0
-      wmctrl -i -c "$main"
-      wait_for "the program to end" '! running'
-      wait "$app_pid"
-      code=$?
-      ((code == 0)) || fail "exit status $code after closing the window"
+      wait_for "the second wait" 'test "$(log_count "$waiting_line")" -ge 2'
+      expect_successful_update
+      ;;
+    vanish-return)
+      # The device's cable is pulled after 3 requests and plugged in again
+      # 1 s later; its bootloader then answers the first request.
+      start_waiting choose_and_program
+      expect_port_pulled
+      wait_for "the port to come back" 'sim_says "is back"'
+      wait_for "the program to open it again" 'log_has "is back and open again"'
+      expect_successful_update
       ;;
     cancel-mouse)
       start_waiting choose_and_program
@@ -220,6 +307,10 @@ add_shared_case_sim_options() {
   case $1 in
     success) sim_args+=(--power-cycle 50 --expect-file "$work/update.enc") ;;
     close-main) sim_args+=(--power-cycle 80 --script "d1500:11,d1500:11") ;;
+    vanish-cancel | vanish-return)
+      sim_args+=(--power-cycle 1000 --vanish-after-requests 3 --expect-file "$work/update.enc" --return-after)
+      if [ "$1" = vanish-cancel ]; then sim_args+=(2500); else sim_args+=(1000); fi
+      ;;
     *) sim_args+=(--no-answer) ;;
   esac
 }

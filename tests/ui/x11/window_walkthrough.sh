@@ -3,14 +3,20 @@
 # under openbox, driven only through the X server (xdotool, wmctrl), against
 # the simulated bootloader mapped as COM64 (the last entry of the port list).
 #
-# Usage: window_walkthrough.sh CASE VELTRONA VELTRONA_SIM [--no-wm]
+# Usage: window_walkthrough.sh CASE VELTRONA VELTRONA_SIM X_CLIPBOARD_TEXT [--no-wm]
 #   success          Program, the state message in front, the device answers
-#                    -> "Programming successful", window usable again
+#                    -> the box says "Programming successful", the simulator
+#                    got the image byte for byte, window usable again
 #   cancel-mouse     Cancel clicked during the wait
 #   cancel-space     Cancel by Space during the wait (Escape first: no Cancel)
 #   cancel-return    Cancel by Return during the wait (Escape first: no Cancel)
 #   close-main       closing the main window during the wait and the transfer
 #   stacking         the state message above the main window, with the focus
+#   vanish-cancel    the device's cable pulled during the wait, then Cancel
+#                    clicked: the message gone within 1 s, no box, the
+#                    port free (also when it is back), Program works again
+#   vanish-return    the cable pulled during the wait and plugged in again:
+#                    the update goes through as in success
 #   stop-idle        SIGINT while the window is idle
 #   stop-wait        SIGTERM during the wait for the bootloader
 #   stop-transfer    SIGHUP during a slow transfer
@@ -21,9 +27,9 @@
 # Exit 0 passed, 1 failed, 77 skipped (a tool is missing).
 set -u
 
-case_name=${1:?case} veltrona=${2:?veltrona} sim=${3:?veltrona-sim}
+case_name=${1:?case} veltrona=${2:?veltrona} sim=${3:?veltrona-sim} clipboard_text=${4:?x_clipboard_text}
 with_wm=1
-[ "${4:-}" = "--no-wm" ] && with_wm=0
+[ "${5:-}" = "--no-wm" ] && with_wm=0
 
 for tool in Xvfb xdotool xprop xwininfo wmctrl; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
@@ -75,7 +81,6 @@ esac
 sim_pid=$!
 pids+=($sim_pid)
 wait_for "the simulator's port" 'test -L "$work/ports/com64"'
-slave=$(readlink "$work/ports/com64")
 
 "$veltrona" >"$work/veltrona.out" 2>"$work/veltrona.err" &
 app_pid=$!
@@ -90,7 +95,25 @@ file_dialog_up() {
   done
   return 1
 }
-port_closed() { ! ls -l "/proc/$app_pid/fd" 2>/dev/null | grep -q -- "-> $slave\$"; }
+# The program holds its port itself (the window program takes the place of
+# the one started, under the same process number).
+session_pids() { echo "$app_pid"; }
+port_closed() { port_released; }
+
+# The box in front says $1. The X server knows only its caption; Ctrl+C in a
+# message box copies caption, text and buttons to the clipboard, each part
+# after a line of dashes, which is read back from the X clipboard.
+check_result_box() {
+  local copied text rule=---------------------------
+  keys ctrl+c
+  wait_for "the box's text on the clipboard" \
+    'copied=$("$clipboard_text") && test "$(sed -n 2p <<<"$copied")" = veltrona'
+  [ "$(sed -n 1p <<<"$copied")" = "$rule" ] || fail "the clipboard holds no message box: $copied"
+  # The text runs from the fourth line to the next rule (a line feed of its own
+  # ends it).
+  text=$(sed -n "4,/^$rule\$/p" <<<"$copied" | sed '$d')
+  [ "$text" = "$1" ] || fail "the box says \"$text\", not \"$1\""
+}
 
 wait_for "the main window" 'test -n "$(windows_named Veltrona)"'
 main=$(windows_named Veltrona | head -n1)
@@ -158,7 +181,7 @@ case $case_name in
 esac
 
 case $case_name in
-  success | stop-*) ;;
+  success | vanish-* | stop-*) ;;
   *) running || fail "the program ended" ;;
 esac
 echo "passed: $case_name"

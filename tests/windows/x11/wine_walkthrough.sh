@@ -25,6 +25,11 @@
 #                    for it, with the keyboard; the main window disabled
 #   blocked-click    a real click on "Program" of the disabled main window
 #                    during the wait starts nothing
+#   vanish-cancel    the device's cable pulled during the wait, then Cancel
+#                    clicked: the message gone within 1 s, no box, the
+#                    port free (also when it is back), Program works again
+#   vanish-return    the cable pulled during the wait and plugged in again:
+#                    the update goes through as in success
 #   pictures         no test: the README's pictures (tools/screenshots --windows)
 # Exit 0 passed, 1 failed.
 set -u
@@ -82,7 +87,13 @@ fi
 sim_pid=$!
 pids+=($sim_pid)
 wait_for "the simulator's port" 'test -L "$work/ports/com64"'
-ln -sfn "$(readlink "$work/ports/com64")" "$wine_port"
+# To the simulator's link, not to its pseudo-terminal: Wine follows the
+# chain on every open, so a port that comes back is found where it is now,
+# and once the simulator has ended the chain leads nowhere. A link to the
+# pseudo-terminal itself would outlive it, and the system hands its number to
+# the next one made, on this machine another test's simulator, which the
+# program would then open and update.
+ln -sfn "$work/ports/com64" "$wine_port"
 
 # --- the program, from a folder of its own (Wine's current folder is Z:...)
 export VELTRONA_DEBUG=1 VELTRONA_LOG_DIR
@@ -97,6 +108,9 @@ window_scope=()
 # The simulator ends once nobody holds the pty: under Wine the program and
 # the wineserver both hold it while the port is open.
 port_closed() { ! test -L "$work/ports/com64"; }
+# The processes of this Wine prefix: the program and the wineserver, which
+# holds the files of the program's handles (and this script's own).
+session_pids() { grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
 
 # --- what the desktop shows, read through ui_probe.exe
 probe() { "$WINE" "$probe_exe" >"$work/probe.txt" 2>&1 || fail "ui_probe.exe failed: $(cat "$work/probe.txt")"; }
@@ -289,7 +303,7 @@ case $case_name in
 esac
 
 case $case_name in
-  success) ;;
+  success | vanish-*) ;;
   *) running || fail "the program ended" ;;
 esac
 echo "passed: $case_name"
