@@ -57,6 +57,12 @@ UpdateFileFacts ExamineUpdateFile(const std::string& path) {
     platform::ReadOnlyFile file(path);
     std::string text;
     if (!file.IsOpen() || file.Length() < 0) return facts;
+    // A file above the cap is refused from its size, unread: reading it only
+    // for its record would cost the memory the cap keeps free.
+    if (file.Length() > kMaxUpdateFileBytes) {
+      facts.fileBytes = file.Length();
+      return facts;
+    }
     text.resize(static_cast<std::size_t>(file.Length()));
     if (!file.ReadAll(text)) return facts;
     facts.sha256 = Sha256Hex(text);

@@ -226,6 +226,11 @@ TEST(DeviceFaults, AFileFarAboveTheCapIsRefusedWithoutReadingIt) {
 
   VeltronaRun large = RunVeltrona(Arguments(big, 10));
   VeltronaRun little = RunVeltrona(Arguments(small, 10));
+  // Its record gives the size and nothing that would need the file read.
+  std::vector<std::string> withReport = Arguments(big, 10);
+  const std::string report = device.PortMap().Folder() + "/report.jsonl";
+  withReport.insert(withReport.end(), {"--report", report});
+  VeltronaRun recorded = RunVeltrona(withReport);
   EXPECT_EQ(large.status, ShellStatus(-6)) << large.standardError;
   EXPECT_NE(large.standardError.find("is not a valid update: it holds 200000000 bytes, more than the 67108864 (64 MiB) "
                                      "an update file may hold; nothing was sent\n"),
@@ -236,6 +241,12 @@ TEST(DeviceFaults, AFileFarAboveTheCapIsRefusedWithoutReadingIt) {
   // Reading it first took 289 MiB.
   EXPECT_LT(large.maxResidentKiB, little.maxResidentKiB + 16 * 1024)
       << large.maxResidentKiB << " KiB against " << little.maxResidentKiB << " KiB";
+  EXPECT_EQ(recorded.status, ShellStatus(-6)) << recorded.standardError;
+  EXPECT_LT(recorded.maxResidentKiB, little.maxResidentKiB + 16 * 1024)
+      << recorded.maxResidentKiB << " KiB with a record against " << little.maxResidentKiB << " KiB";
+  const std::string record = test_support::ReadTextFile(report);
+  EXPECT_NE(record.find(R"("file_sha256":null,"file_bytes":200000000,"frames":null,"result":-6,)"), std::string::npos)
+      << record;
 }
 
 }  // namespace
