@@ -35,10 +35,13 @@ BootloaderWaitEnd CCommunication_COM::COM_WaitForBootloader(const BootloaderWait
   bool away = false;
   Clock::time_point nextLook{};
   for (;;) {
-    Clock::time_point pauseEnd = Clock::now() + kPauseBetweenAttempts;
+    observer.Waiting(secondsLeft());
+    Clock::time_point pauseEnd;
     if (!away) {
-      observer.Waiting(secondsLeft());
       if (COM_SynchroniseBootloader() == 0) return BootloaderWaitEnd::kAnswered;
+      // The pause follows the attempt, whose own wait for the answer is not
+      // part of it.
+      pauseEnd = Clock::now() + kPauseBetweenAttempts;
       const int error = m_nLastSystemError;
       if (platform::IsDeviceGone(error)) {
         // The handle never comes back to life: give it up at once, so the
@@ -52,7 +55,6 @@ BootloaderWaitEnd CCommunication_COM::COM_WaitForBootloader(const BootloaderWait
         observer.PortVanished(error, secondsLeft());
       }
     } else {
-      observer.Waiting(secondsLeft());
       if (Clock::now() >= nextLook) {
         // The same name, opened anew: a port map's link is followed again,
         // wherever it points now. A failed look is no news: not logged.

@@ -9,8 +9,9 @@
 class BootloaderWaitObserver {
  public:
   virtual ~BootloaderWaitObserver() = default;
-  // Before every attempt, and while the port is away after every look for
-  // it: the whole seconds left until the deadline, or -1 without one.
+  // Before every attempt, and while the port is away before every pause
+  // (at most 50 ms): the whole seconds left until the deadline, or -1
+  // without one.
   virtual void Waiting(int /*secondsLeft*/) {}
   // The port vanished with the system's error `systemError`; the wait looks
   // for it under the same name until the deadline.

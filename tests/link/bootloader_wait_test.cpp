@@ -113,4 +113,20 @@ TEST_F(LinkOnSim, AnAbsentPortIsLoggedOnceNotEveryLook) {
   EXPECT_EQ(opens, 1u) << log;
 }
 
+TEST_F(LinkOnSim, AttemptsComeTheAnswerWindowAndAPauseApart) {
+  // A device still off sees a request every answer window plus 10 ms, never
+  // more often; a busy machine only spaces them further.
+  auto& device = StartSim({.silentHandshake = true});
+  ASSERT_EQ(Link().COM_Open(kSimPort, 115200, 0, 8, 0), 0);
+  BootloaderWait wait;
+  wait.deadline = Clock::now() + 1200ms;
+  const auto start = Clock::now();
+  ASSERT_EQ(Link().COM_WaitForBootloader(wait), BootloaderWaitEnd::kTimedOut);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  const int attempts = device.HandshakeRequestsSeen();
+  ASSERT_GT(attempts, 1);
+  EXPECT_GE(took.count() / attempts, HandshakeAnswerWaitMs(115200) + 10 - 1)
+      << attempts << " requests in " << took.count() << " ms";
+}
+
 }  // namespace
