@@ -31,7 +31,7 @@ CCommunication_COM::CCommunication_COM(C_Debug_Log& log) : m_log(log) {}
 CCommunication_COM::~CCommunication_COM() { COM_Close(); }
 
 void CCommunication_COM::LogLine(int level, int source, const char* format, ...) {
-  if (m_bQuiet || !m_log.WouldAccept(level)) return;
+  if (!m_log.WouldAccept(level)) return;
   char text[1024];
   va_list args;
   va_start(args, format);
@@ -77,7 +77,6 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
 
   COM_Close();
   m_nPort = port;
-  m_nBaudRate = baudRate;
   m_settings = platform::LineSettings{baudRate, byteSize, parity, stopBits};
   m_strDevicePath = platform::ComPortDevicePath(port);
   return OpenDevice();

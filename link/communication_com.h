@@ -96,6 +96,10 @@ class CCommunication_COM {
   int NextReply(platform::Clock::time_point deadline, std::uint8_t& reply);
   // Drops what was read but not used and what waits on the port.
   void DiscardStaleInput();
+  // What any reply says beside accepting its frame or not: 0x33 marks the
+  // device as no valid target, 0xFE ends the transfer. 0, or -99 with the
+  // port closed.
+  int NoteReply(std::uint8_t reply);
   // Before the next frame goes: waits (bounded) for the replies to copies of
   // the accepted frame that are still open and discards them. 0, or the
   // transfer's result.
@@ -107,7 +111,6 @@ class CCommunication_COM {
   // checks; the handshake sizes its answer window by the rate, and a port
   // that vanished is opened again with them.
   int m_nPort = 0;
-  int m_nBaudRate = 115200;
   platform::LineSettings m_settings;
   // While set, failures are noted but not logged: looking for a vanished
   // port would otherwise log a failed open every look.

@@ -47,7 +47,7 @@ int CCommunication_COM::COM_SynchroniseBootloader() {
 
   // The answer is judged on what has arrived when the pause is over; late
   // bytes are read by the next attempt.
-  WaitPumpingMessages(HandshakeAnswerWaitMs(m_nBaudRate));
+  WaitPumpingMessages(HandshakeAnswerWaitMs(m_settings.baudRate));
 
   std::array<std::uint8_t, kReceiveBufferSize> received{};
   int count = 0;

@@ -62,13 +62,14 @@ struct CCommunication_COM::CopyAccount {
   int Unanswered() const { return static_cast<int>(copiesSentAt.size()) - repliesRead; }
 
   // The first reply answers the first copy: how long it took is how slow
-  // this device is. The reply to the next open copy is due that long after
-  // the copy went out, or after the reply before it, whichever is later (a
-  // device works through its copies one after the other).
-  Clock::time_point NextReplyDue() const {
+  // this device is. The reply to the next open copy (after `skipped` copies
+  // that never reached the device) is due that long after the copy went
+  // out, or after the reply before it, whichever is later (a device works
+  // through its copies one after the other).
+  Clock::time_point NextReplyDue(int skipped) const {
     const Clock::duration delay = firstReplyAt - copiesSentAt.front();
     const Clock::duration spread = std::chrono::milliseconds(kReplySpreadMs) + delay * kReplySpreadPerMille / 1000;
-    return std::max(copiesSentAt[static_cast<std::size_t>(repliesRead)], lastReplyAt) + delay + spread;
+    return std::max(copiesSentAt[static_cast<std::size_t>(repliesRead + skipped)], lastReplyAt) + delay + spread;
   }
 };
 
@@ -148,6 +149,14 @@ void CCommunication_COM::DiscardStaleInput() {
   if (stale > 0) LogLine(3, log_source::kLinkText, "COM_UpdateAVR() - %i stale byte(s) discarded before sending", stale);
 }
 
+int CCommunication_COM::NoteReply(std::uint8_t reply) {
+  if (reply == kAcceptedNotValidDevice) m_bNotValidDevice = true;
+  if (reply != kNotReady) return 0;
+  COM_Close();
+  Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - bootloader not ready (recv. 0x55)");
+  return -99;
+}
+
 int CCommunication_COM::SettleAccount(CopyAccount& account, int frameNumber) {
   const int open = account.Unanswered();
   if (open <= 0) return 0;
@@ -158,22 +167,15 @@ int CCommunication_COM::SettleAccount(CopyAccount& account, int frameNumber) {
   while (account.Unanswered() > missed) {
     // Copies whose reply is not due yet are waited for; one whose reply did
     // not come in its time never reached the device.
-    CopyAccount due = account;
-    due.repliesRead += missed;
     std::uint8_t reply = kNothing;
-    if (int failed = NextReply(due.NextReplyDue(), reply); failed != 0) return failed;
+    if (int failed = NextReply(account.NextReplyDue(missed), reply); failed != 0) return failed;
     if (reply == kNothing) {
       ++missed;
       continue;
     }
     account.ReplyRead();
     ++late;
-    if (reply == kAcceptedNotValidDevice) m_bNotValidDevice = true;
-    if (reply == kNotReady) {
-      COM_Close();
-      Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - bootloader not ready (recv. 0x55)");
-      return -99;
-    }
+    if (int failed = NoteReply(reply); failed != 0) return failed;
   }
   LogLine(4, log_source::kLinkText, "COM_UpdateAVR() - frame %i: %i late reply(ies) discarded, %i copy(ies) not answered",
           frameNumber, late, missed);
@@ -259,15 +261,10 @@ int CCommunication_COM::COM_UpdateAVR(std::string path, ProgressSink* progress) 
     const auto deadline = Clock::now() + std::chrono::milliseconds(kResponseDeadlineMs);
     if (int failed = NextReply(deadline, response); failed != 0) return failed;
     if (response != kNothing) account.ReplyRead();
+    if (int failed = NoteReply(response); failed != 0) return failed;
 
-    if (response == kNotReady) {
-      COM_Close();
-      Fail(4, log_source::kLinkText, 0, "~COM_UpdateAVR() - bootloader not ready (recv. 0x55)");
-      return -99;
-    }
     const bool accepted = response == kAccepted || response == kAcceptedNotValidDevice;
     if (accepted) {
-      if (response == kAcceptedNotValidDevice) m_bNotValidDevice = true;
       ++frameNumber;
       offset += frame.size();
       failures = 0;

@@ -6,6 +6,9 @@
 
 #include "platform/read_only_file.h"
 
+// The image's sizes and offsets are ints; the cap keeps them so.
+static_assert(kMaxUpdateFileBytes <= INT_MAX);
+
 UpdateFileLoad LoadUpdateFile(const std::string& path, UpdateImage& image) {
   UpdateFileLoad load;
   platform::ReadOnlyFile file(path);
@@ -19,7 +22,7 @@ UpdateFileLoad LoadUpdateFile(const std::string& path, UpdateImage& image) {
     load.outcome = UpdateFileLoad::Outcome::TooLarge;
     return load;
   }
-  if (load.length % 2 != 0 || load.length > INT_MAX) {
+  if (load.length % 2 != 0) {
     load.outcome = UpdateFileLoad::Outcome::OddLength;
     return load;
   }
