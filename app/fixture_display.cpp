@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/port_list.h"
 #include "platform/console_text.h"
 #include "platform/termination.h"
 
@@ -44,12 +45,6 @@ std::string FitWidth(std::string line) {
   return line;
 }
 
-std::string PortList(const std::vector<const PortView*>& ports) {
-  std::string list;
-  for (const PortView* port : ports) list += (list.empty() ? "" : ", ") + PortTag(port->port);
-  return list;
-}
-
 }  // namespace
 
 bool PortFailed(const PortView& port) {
@@ -89,9 +84,13 @@ void FixtureDisplay::Show(const std::vector<PortView>& ports) {
 void FixtureDisplay::End(const std::vector<PortView>& ports, int stopSignal, const std::string& reportFailure) {
   Show(ports);
   std::vector<const PortView*> failed;
+  std::vector<int> failedPorts;
   std::size_t updated = 0;
   for (const PortView& port : ports) {
-    if (PortFailed(port)) failed.push_back(&port);
+    if (PortFailed(port)) {
+      failed.push_back(&port);
+      failedPorts.push_back(port.port);
+    }
     if (port.phase == PortView::Phase::Finished && port.outcome.code == kBatchOk) ++updated;
   }
   std::string text;
@@ -104,7 +103,7 @@ void FixtureDisplay::End(const std::vector<PortView>& ports, int stopSignal, con
   } else if (failed.empty()) {
     text += "veltrona: " + counts + "\n";
   } else {
-    text += "veltrona: " + counts + ", " + std::to_string(failed.size()) + " failed (" + PortList(failed) + ")\n";
+    text += "veltrona: " + counts + ", " + std::to_string(failed.size()) + " failed (" + PortTags(failedPorts) + ")\n";
   }
   platform::WriteText(out_, text);
 }

@@ -1,5 +1,7 @@
 #include "app/multi_port_update.h"
 
+#include "app/port_list.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -93,8 +95,6 @@ class PortProgress : public BatchObserver {
 };
 
 }  // namespace
-
-std::string PortTag(int port) { return "COM" + std::to_string(port); }
 
 std::vector<PortView> UpdatePortsAtOnce(C_Debug_Log& log, const BatchParameters& parameters,
                                         const std::vector<int>& ports, const FixtureWatch& watch) {

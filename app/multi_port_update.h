@@ -35,6 +35,3 @@ struct FixtureWatch {
 // A termination request reaches every port's waits at once.
 std::vector<PortView> UpdatePortsAtOnce(C_Debug_Log& log, const BatchParameters& parameters,
                                         const std::vector<int>& ports, const FixtureWatch& watch);
-
-// The log tag of `port`: "COM3".
-std::string PortTag(int port);

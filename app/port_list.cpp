@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/com_ports.h"
 
 namespace {
-
-constexpr int kFirstPort = 1;
-constexpr int kLastPort = 64;
 
 // A port number in a list: digits only, 1 to 64. -1 when it is none.
 int ListedPort(const std::string& text) {
   if (text.empty() || text.size() > 2) return -1;
   if (!std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) return -1;
   const int number = std::stoi(text);
-  return number >= kFirstPort && number <= kLastPort ? number : -1;
+  return number >= platform::kFirstComPort && number <= platform::kLastComPort ? number : -1;
 }
 
 bool IsList(const std::string& value) {
@@ -54,7 +52,7 @@ PortList PortsToUpdate(const BatchParameters& parameters) {
     }
     for (int port = first; port <= last; ++port) {
       if (std::find(list.ports.begin(), list.ports.end(), port) != list.ports.end()) {
-        return refuse("COM" + std::to_string(port) + " is named twice in the port list " + value);
+        return refuse(PortTag(port) + " is named twice in the port list " + value);
       }
       list.ports.push_back(port);
     }
@@ -62,4 +60,12 @@ PortList PortsToUpdate(const BatchParameters& parameters) {
     start = end + 1;
   }
   return list;
+}
+
+std::string PortTag(int port) { return "COM" + std::to_string(port); }
+
+std::string PortTags(const std::vector<int>& ports) {
+  std::string tags;
+  for (int port : ports) tags += (tags.empty() ? "" : ", ") + PortTag(port);
+  return tags;
 }

@@ -18,3 +18,8 @@ struct PortList {
 // range and says so). A list must be exact: numbers 1 to 64, ranges from
 // low to high, no port twice.
 PortList PortsToUpdate(const BatchParameters& parameters);
+
+// "COM3": a port as the user knows it, also the tag of its log lines.
+std::string PortTag(int port);
+// "COM3, COM4, COM7".
+std::string PortTags(const std::vector<int>& ports);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/port_list.h"
 #include "app/sha256.h"
 #include "link/update_file.h"
 #include "platform/read_only_file.h"
@@ -130,12 +131,6 @@ std::string UtcTimestamp(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-std::string BootloaderVersionText(const BootloaderInfo& info) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%X.%.2X", info.byVersionMajor, info.byVersionMinor);
-  return text;
-}
-
 std::string DeviceNameText(const BootloaderInfo& info) {
   std::string text;
   FormatDeviceName(info.byDeviceId, text);
@@ -191,8 +186,7 @@ void UpdateReport::Append(int port, const std::string& line) {
 }
 
 std::string UpdateReport::FailureText() const {
-  std::string ports;
-  for (int port : failedPorts_) ports += (ports.empty() ? "COM" : ", COM") + std::to_string(port);
-  return "the report '" + path_ + "' lacks the record" + (failedPorts_.size() > 1 ? "s" : "") + " of " + ports +
+  return "the report '" + path_ + "' lacks the record" + (failedPorts_.size() > 1 ? "s" : "") + " of " +
+         PortTags(failedPorts_) +
          ": " + platform::SystemErrorText(firstError_);
 }

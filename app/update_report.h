@@ -33,8 +33,6 @@ std::string DeviceRecordLine(int port, const BatchParameters& parameters, const 
 std::string JsonString(std::string_view text);
 // UTC in ISO 8601 with milliseconds: "2024-05-02T07:05:09.045Z".
 std::string UtcTimestamp(std::chrono::system_clock::time_point time);
-// "1.05" from major 1, minor 5, as the window shows the bootloader version.
-std::string BootloaderVersionText(const BootloaderInfo& info);
 // "Ardel", or "unknown device (Id=9)": the device name without " found".
 std::string DeviceNameText(const BootloaderInfo& info);
 

@@ -12,3 +12,6 @@ struct BootloaderInfo {
 
 // The text shown for a device id ("Ardel found", ...).
 void FormatDeviceName(int id, std::string& text);
+
+// The version as the window shows it: "1.05" from major 1, minor 5.
+std::string BootloaderVersionText(const BootloaderInfo& info);

@@ -59,7 +59,7 @@ int CCommunication_COM::COM_Open(int port, int baudRate, unsigned parity, int by
   LogLine(4, log_source::kLinkText, "COM_Open(COM%i, %i)", port, baudRate);
 
   int refusal = 0;
-  if (port < 1 || port > 64) {
+  if (port < platform::kFirstComPort || port > platform::kLastComPort) {
     refusal = -1;
   } else if (std::find(kAcceptedBaudRates.begin(), kAcceptedBaudRates.end(), baudRate) == kAcceptedBaudRates.end()) {
     refusal = -2;

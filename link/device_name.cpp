@@ -19,3 +19,9 @@ void FormatDeviceName(int id, std::string& text) {
   std::snprintf(buffer, sizeof buffer, "unknown device (Id=%i) found", id);
   text = buffer;
 }
+
+std::string BootloaderVersionText(const BootloaderInfo& info) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X.%.2X", info.byVersionMajor, info.byVersionMinor);
+  return text;
+}

@@ -7,6 +7,8 @@ namespace platform {
 
 // Ports are known to users by number (COM1 to COM64). Here is how a number
 // becomes a device and which numbers are present.
+constexpr int kFirstComPort = 1;
+constexpr int kLastComPort = 64;
 
 struct ComPortInfo {
   unsigned number = 0;

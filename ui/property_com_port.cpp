@@ -232,8 +232,7 @@ void CProperty_COM_port::OnButton_Program() {
 
   m_log.LogText(4, "OnButton_Program() - send update", kLogSource);
 
-  page.SetText(kIdVersion,
-               Format("Bootloader version %X.%.2X", m_comm.m_info.byVersionMajor, m_comm.m_info.byVersionMinor));
+  page.SetText(kIdVersion, "Bootloader version " + BootloaderVersionText(m_comm.m_info));
   std::string deviceName;
   FormatDeviceName(m_comm.m_info.byDeviceId, deviceName);
   page.SetText(kIdDevice, deviceName);

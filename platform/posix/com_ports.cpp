@@ -14,9 +14,6 @@
 namespace platform {
 namespace {
 
-constexpr int kFirstPort = 1;
-constexpr int kLastPort = 64;
-
 struct FixedRange {
   int firstNumber;
   const char* devicePrefix;
@@ -109,14 +106,14 @@ std::string ComPortMapFolder() {
 }
 
 std::string ComPortDevicePath(int number) {
-  if (number < kFirstPort || number > kLastPort) return {};
+  if (number < kFirstComPort || number > kLastComPort) return {};
   std::string mapped = MappedPath(number);
   return mapped.empty() ? FixedPath(number) : mapped;
 }
 
 std::vector<ComPortInfo> ListComPorts() {
   std::vector<ComPortInfo> ports;
-  for (int number = kFirstPort; number <= kLastPort; ++number) {
+  for (int number = kFirstComPort; number <= kLastComPort; ++number) {
     std::string path = ComPortDevicePath(number);
     if (path.empty() || !Exists(path) || !IsRealPort(path)) continue;
     ports.push_back({static_cast<unsigned>(number), path, UsbDescription(path)});

@@ -13,8 +13,6 @@
 namespace platform {
 namespace {
 
-constexpr int kFirstPort = 1;
-constexpr int kLastPort = 64;
 // A device name ("\Device\Serial0", "\Device\VCP0") is short; a longer
 // answer is cut, which only shortens the description.
 constexpr DWORD kTargetCapacity = 1024;
@@ -40,13 +38,13 @@ const char* ComPortNamingHelp() {
 std::string ComPortMapFolder() { return {}; }
 
 std::string ComPortDevicePath(int number) {
-  if (number < kFirstPort || number > kLastPort) return {};
+  if (number < kFirstComPort || number > kLastComPort) return {};
   return "\\\\.\\COM" + std::to_string(number);
 }
 
 std::vector<ComPortInfo> ListComPorts() {
   std::vector<ComPortInfo> ports;
-  for (int number = kFirstPort; number <= kLastPort; ++number) {
+  for (int number = kFirstComPort; number <= kLastComPort; ++number) {
     std::string device;
     if (LookUpPort(number, device)) ports.push_back({static_cast<unsigned>(number), ComPortDevicePath(number), device});
   }
