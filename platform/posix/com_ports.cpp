@@ -2,13 +2,12 @@
 // like a Wine dosdevices folder, so a name can point at /dev/serial/by-id/...
 // and survive replugging), then fixed ranges of the usual device names.
 #include "platform/com_ports.h"
+#include "platform/posix/usb_sysfs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace platform {
@@ -25,13 +24,6 @@ constexpr FixedRange kFixedRanges[] = {{1, "ttyS"}, {17, "ttyUSB"}, {33, "ttyACM
 bool Exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
-}
-
-std::string ReadFirstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
 }
 
 std::string MappedPath(int number) {
@@ -54,41 +46,24 @@ std::string FixedPath(int number) {
   return {};
 }
 
-// The kernel name (ttyUSB0) behind a device path, following links.
-std::string KernelName(const std::string& devicePath) {
-  char resolved[PATH_MAX];
-  if (!realpath(devicePath.c_str(), resolved)) return {};
-  std::string path(resolved);
-  return path.substr(path.find_last_of('/') + 1);
-}
-
 // The kernel makes ttyS0..31 whether or not a UART sits behind them; sysfs
 // tells a real one by its port type (0 is "unknown").
 bool IsRealPort(const std::string& devicePath) {
-  std::string name = KernelName(devicePath);
+  std::string name = posix::KernelName(devicePath);
   if (name.rfind("ttyS", 0) != 0) return true;
-  std::string type = ReadFirstLine("/sys/class/tty/" + name + "/type");
+  std::string type = posix::ReadFirstLine("/sys/class/tty/" + name + "/type");
   return !type.empty() && type != "0";
 }
 
 // "FT232R USB UART" and the like: the product text of the USB device above
 // the tty, where there is one.
 std::string UsbDescription(const std::string& devicePath) {
-  std::string name = KernelName(devicePath);
-  if (name.empty()) return {};
-  char resolved[PATH_MAX];
-  std::string device = "/sys/class/tty/" + name + "/device";
-  if (!realpath(device.c_str(), resolved)) return {};
-  std::string dir(resolved);
-  for (int up = 0; up < 4 && dir.size() > 1; ++up) {
-    std::string product = ReadFirstLine(dir + "/product");
-    if (!product.empty()) {
-      std::string maker = ReadFirstLine(dir + "/manufacturer");
-      return maker.empty() ? product : maker + " " + product;
-    }
-    dir = dir.substr(0, dir.find_last_of('/'));
-  }
-  return {};
+  const std::string device = posix::UsbDeviceFolder(devicePath);
+  if (device.empty()) return {};
+  const std::string product = posix::ReadFirstLine(device + "/product");
+  if (product.empty()) return {};
+  const std::string maker = posix::ReadFirstLine(device + "/manufacturer");
+  return maker.empty() ? product : maker + " " + product;
 }
 
 }  // namespace

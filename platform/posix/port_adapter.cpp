@@ -4,13 +4,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
+#include "platform/posix/usb_sysfs.h"
 
 namespace platform {
 namespace {
 
 constexpr int kMostLinksFollowed = 16;
-constexpr int kLevelsUpToTheUsbDevice = 4;
 
 std::string Folder(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -38,20 +37,10 @@ std::string ByIdName(std::string path) {
   return {};
 }
 
-// The serial number of the USB device above the tty in sysfs, if any.
+// The serial number of the USB device the tty belongs to, if it has one.
 std::string UsbSerialNumber(const std::string& devicePath) {
-  char resolved[PATH_MAX];
-  if (!realpath(devicePath.c_str(), resolved)) return {};
-  const std::string device = "/sys/class/tty/" + BaseName(resolved) + "/device";
-  if (!realpath(device.c_str(), resolved)) return {};
-  std::string folder(resolved);
-  for (int up = 0; up < kLevelsUpToTheUsbDevice && folder.size() > 1; ++up) {
-    std::ifstream in(folder + "/serial");
-    std::string serial;
-    if (std::getline(in, serial) && !serial.empty()) return serial;
-    folder = Folder(folder);
-  }
-  return {};
+  const std::string device = posix::UsbDeviceFolder(devicePath);
+  return device.empty() ? std::string() : posix::ReadFirstLine(device + "/serial");
 }
 
 }  // namespace

@@ -67,9 +67,12 @@ std::string SerialAdapterName(const std::string& devicePath) {
   DEVINST node = devicePath.empty() ? 0 : PortDeviceNode(PortName(devicePath));
   for (int level = 0; node != 0 && level <= kLevelsUpToTheUsbDevice; ++level) {
     const std::wstring id = InstanceId(node);
-    const std::size_t last = id.find_last_of(L'\\');
-    if (id.rfind(L"USB\\", 0) == 0 && last != std::wstring::npos && id.find(L'&', last) == std::wstring::npos &&
-        id.find(L"&MI_") == std::wstring::npos) {
+    if (id.rfind(L"USB\\", 0) == 0 && id.find(L"&MI_") == std::wstring::npos) {
+      // The USB device itself (an interface carries &MI_): its instance id
+      // ends in its serial number, or in one the system made up (with '&')
+      // when it has none. A hub above it is not the adapter.
+      const std::size_t last = id.find_last_of(L'\\');
+      if (last == std::wstring::npos || id.find(L'&', last) != std::wstring::npos) return {};
       return win32::Narrow(id.substr(last + 1));
     }
     DEVINST parent = 0;

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/com_ports.h"
 #include "platform/port_adapter.h"
+#include "platform/posix/usb_sysfs.h"
 
 namespace {
 
@@ -94,6 +96,48 @@ TEST_F(PortMapFolder, TheAdapterIsTheByIdNameTheMapLeadsThrough) {
   // An adapter that was unplugged keeps its name: the link is read, not followed to the end.
   fs::remove(byId);
   EXPECT_EQ(platform::SerialAdapterName((folder_ / "com5").string()), "usb-FTDI_FT232R_USB_UART_A12345-if00-port0");
+}
+
+// Where the adapter's serial number and product text are read: the USB
+// device's own folder, never a hub above it (a root hub's "serial" is its
+// controller's address, the same for every adapter on it).
+TEST_F(PortMapFolder, TheUsbDeviceIsTheFolderWithIdVendorAboveTheTty) {
+  const fs::path sys = folder_ / "sys";
+  const fs::path hub = sys / "devices" / "pci0000:00" / "0000:00:14.0" / "usb1";
+  const auto write = [](const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text << "\n";
+  };
+  write(hub / "idVendor", "1d6b");
+  write(hub / "serial", "0000:00:14.0");
+  write(hub / "1-2" / "idVendor", "1a86");  // an adapter without a serial number
+  write(hub / "1-3" / "idVendor", "0403");
+  write(hub / "1-3" / "serial", "A12345");
+  write(sys / "devices" / "platform" / "serial8250" / "driver_override", "");
+  // A USB serial tty lies below its interface; an ACM tty's device is the
+  // interface itself; a UART's is a platform device.
+  const struct {
+    const char* tty;
+    fs::path device;
+    fs::path usbDevice;  // empty: none
+    const char* serial;
+  } cases[] = {
+      {"ttyUSB0", hub / "1-2" / "1-2:1.0" / "ttyUSB0", hub / "1-2", ""},
+      {"ttyACM0", hub / "1-3" / "1-3:1.0", hub / "1-3", "A12345"},
+      {"ttyS0", sys / "devices" / "platform" / "serial8250", "", ""},
+  };
+  fs::create_directories(sys / "class" / "tty");
+  fs::create_directories(folder_ / "dev");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tty);
+    fs::create_directories(c.device);
+    fs::create_directories(sys / "class" / "tty" / c.tty);
+    fs::create_symlink(c.device, sys / "class" / "tty" / c.tty / "device");
+    write(folder_ / "dev" / c.tty, "");
+    const std::string found = platform::posix::UsbDeviceFolder((folder_ / "dev" / c.tty).string(), sys.string());
+    EXPECT_EQ(found, c.usbDevice.string());
+    EXPECT_EQ(platform::posix::ReadFirstLine(found + "/serial"), c.serial);
+  }
 }
 
 }  // namespace
