@@ -54,9 +54,9 @@ std::optional<std::string> Present(const std::string& text) {
 
 UpdateFileFacts ExamineUpdateFile(const std::string& path) {
   UpdateFileFacts facts;
+  std::string text;
   {
     platform::ReadOnlyFile file(path);
-    std::string text;
     if (!file.IsOpen() || file.Length() < 0) return facts;
     // A file above the cap is refused from its size, unread: reading it only
     // for its record would cost the memory the cap keeps free.
@@ -69,8 +69,9 @@ UpdateFileFacts ExamineUpdateFile(const std::string& path) {
     facts.sha256 = Sha256Hex(text);
     facts.fileBytes = file.Length();
   }
+  // The text just read is decoded and checked as the update does it.
   UpdateImage image;
-  if (!LoadUpdateFile(path, image).ok()) return facts;
+  if (text.size() % 2 != 0 || !DecodeHexText(text, image).ok()) return facts;
   long long frames = 0;
   for (std::size_t offset = 0; offset < image.bytes.size(); ++frames) {
     FrameSpan frame;
