@@ -67,6 +67,9 @@ class PortProgress : public BatchObserver {
  public:
   PortProgress(PortBoard& board, std::size_t index) : board_(board), index_(index) {}
   void WaitingForBootloader(int secondsLeft) override {
+    // Told before every attempt; only a new second is news for the board.
+    if (secondsLeft == lastSecondsLeft_) return;
+    lastSecondsLeft_ = secondsLeft;
     board_.Update(index_, [&](PortView& view) {
       // The wait goes on while the port is away; it still counts as away.
       if (view.phase != PortView::Phase::PortGone) view.phase = PortView::Phase::Waiting;
@@ -92,6 +95,7 @@ class PortProgress : public BatchObserver {
  private:
   PortBoard& board_;
   std::size_t index_;
+  int lastSecondsLeft_ = -1;
 };
 
 }  // namespace
