@@ -52,8 +52,7 @@ platform::Clock::time_point HandshakeDeadline(int timeoutSeconds) {
 }
 
 // A termination request: the port closes as the link object goes.
-BatchOutcome StoppedOutcome(BatchObserver& watch) {
-  watch.Finished();
+BatchOutcome StoppedOutcome() {
   const int signal = platform::TerminationRequested();
   return {kBatchStoppedBySignalBase + signal, StoppedBySignalText(signal)};
 }
@@ -122,12 +121,10 @@ BatchOutcome UpdateSteps(CCommunication_COM& link, const BatchParameters& parame
     case BootloaderWaitEnd::kAnswered: break;
     case BootloaderWaitEnd::kStopped:
     case BootloaderWaitEnd::kCancelled:  // no cancel is given here: only a stop ends the wait early
-      return StoppedOutcome(watch);
+      return StoppedOutcome();
     case BootloaderWaitEnd::kPortGone:
-      watch.Finished();
       return {kBatchPortFailed, PortGoneText(parameters, link, waitWatch.vanishError)};
     case BootloaderWaitEnd::kTimedOut:
-      watch.Finished();
       return {kBatchNoHandshake, NoHandshakeText(parameters, link)};
   }
   identity = link.m_info;
@@ -136,19 +133,16 @@ BatchOutcome UpdateSteps(CCommunication_COM& link, const BatchParameters& parame
     // Only opened and measured here; the transfer reads it itself.
     platform::ReadOnlyFile file(parameters.file);
     if (!file.IsOpen()) {
-      watch.Finished();
       return {kBatchFileUnreadable, FileUnreadableText(parameters, file.Error())};
     }
     if (file.Length() < 2) {
-      watch.Finished();
       return {kBatchFileTooShort, FileTooShortText(parameters, file.Length())};
     }
   }
 
   ObserverProgress progress(watch);
   int transferResult = link.COM_UpdateAVR(parameters.file, &progress);
-  if (platform::TerminationRequested()) return StoppedOutcome(watch);
-  watch.Finished();
+  if (platform::TerminationRequested()) return StoppedOutcome();
   int code = MapTransferResult(transferResult, link.m_bNotValidDevice);
   return {code, code == kBatchOk ? std::string() : TransferFailureText(code, parameters, link)};
 }
@@ -166,6 +160,7 @@ BatchOutcome BatchUpdate(C_Debug_Log& log, const BatchParameters& parameters, Ba
     CCommunication_COM link(log);
     link.SetLogTag(logTag);
     outcome = UpdateSteps(link, parameters, watch, identity);
+    watch.Finished();
     outcome.devicePath = link.DevicePath();
     outcome.resentFrames = link.ResentFrames();
   }  // the port is closed and released before the run counts as ended

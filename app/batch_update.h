@@ -43,6 +43,7 @@ class BatchObserver {
   // The vanished port is back and open again.
   virtual void PortBack() {}
   virtual void Transferring(int /*percent*/) {}
+  // Once, when the update has ended, whatever the way.
   virtual void Finished() {}
 };
 
