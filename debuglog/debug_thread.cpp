@@ -104,7 +104,7 @@ void C_Debug_Thread::WriteEntry(const DebugEntry& entry) {
   if (entry.bData && (dataFile || dataMirror)) {
     FormatDataBlock(entry, m_nDataFormat.load(std::memory_order_relaxed), m_rendering);
     if (dataFile) m_fileData.Write(m_rendering);
-    if (dataMirror && m_mirrors.State(LogMirrors::kData) == LogMirrors::kConnected) {
+    if (dataMirror) {
       m_rendering.push_back('\n');  // the network copy ends its last line
       m_mirrors.Send(LogMirrors::kData, m_rendering);
     }

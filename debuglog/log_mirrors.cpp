@@ -51,7 +51,6 @@ bool LogMirrors::PollMirror(TcpMirror& mirror) {
 }
 
 void LogMirrors::Enable(bool text, bool data) {
-  CloseAll();
   if (text) StartListener(m_textMirror);
   if (data) StartListener(m_dataMirror);
   // A mirror whose listener did not start is still reported on.

@@ -23,8 +23,9 @@ class LogMirrors {
   LogMirrors(const LogMirrors&) = delete;
   LogMirrors& operator=(const LogMirrors&) = delete;
 
-  // Stops both mirrors and starts those requested; a mirror whose listener
-  // does not start is still reported on, and stays silent until the next call.
+  // Starts the mirrors requested. Both must be closed first (CloseAll): the
+  // caller drops what is queued in between. A mirror whose listener does
+  // not start is still reported on, and stays silent until the next call.
   void Enable(bool text, bool data);
   void CloseAll();
   // Takes a client that knocked and notices one that left; true when a

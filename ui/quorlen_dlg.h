@@ -48,7 +48,7 @@ class CQuorlenDlg {
     bool OnCloseRequest() override { return m_dialog.OnCloseRequest(); }
     // The system scaled the controls; the pages' fonts need not scale as
     // the window's frame did.
-    void OnScaleChanged() override { m_dialog.m_tabCtrl.FitParent(); }
+    void OnScaleChanged() override { m_dialog.m_tabCtrl.FitPages(); }
 
    private:
     CQuorlenDlg& m_dialog;

@@ -18,13 +18,27 @@ void CTabCtrl_new::PreSubclassWindow(ui::DialogWindow& parent, int controlId) {
   // Selecting by code reports nothing; the set-up runs the handler itself.
   parent.SelectTab(m_nControlId, 0);
   OnSelchange_Tab(nullptr);
+  FitPages();
+}
 
+void CTabCtrl_new::FitPages() {
+  if (!m_pParent) return;
+  // Measured anew each time: after a change of resolution the pages have
+  // the size their own font gives them, not the one they were created with.
+  m_nMaxPageWidth = 0;
+  m_nMaxPageHeight = 0;
+  for (CTemplatePage* page : m_pPages) {
+    if (!page->IsCreated()) continue;
+    const ui::Rect rect = page->Window()->WindowRect();
+    m_nMaxPageWidth = std::max(m_nMaxPageWidth, rect.width);
+    m_nMaxPageHeight = std::max(m_nMaxPageHeight, rect.height);
+  }
   // Only the size changes; the template keeps the corner.
-  ui::Rect display = parent.AdjustTabRect(m_nControlId, false, parent.ControlRect(m_nControlId));
+  ui::Rect display = m_pParent->AdjustTabRect(m_nControlId, false, m_pParent->ControlRect(m_nControlId));
   display.width = m_nMaxPageWidth;
   display.height = m_nMaxPageHeight;
-  parent.MoveControl(m_nControlId, parent.AdjustTabRect(m_nControlId, true, display));
-  display = parent.AdjustTabRect(m_nControlId, false, parent.ControlRect(m_nControlId));
+  m_pParent->MoveControl(m_nControlId, m_pParent->AdjustTabRect(m_nControlId, true, display));
+  display = m_pParent->AdjustTabRect(m_nControlId, false, m_pParent->ControlRect(m_nControlId));
   for (CTemplatePage* page : m_pPages) {
     if (page->IsCreated()) page->Window()->MoveWindow(display);
   }
@@ -41,11 +55,8 @@ void CTabCtrl_new::FitParent() {
 }
 
 bool CTabCtrl_new::CreatePage(CTemplatePage& page, int templateNumber) {
-  if (!m_pParent || page.TemplateNumber() != templateNumber || !page.Create(*m_pParent)) return false;
-  ui::Rect rect = page.Window()->WindowRect();
-  m_nMaxPageWidth = std::max(m_nMaxPageWidth, rect.width);
-  m_nMaxPageHeight = std::max(m_nMaxPageHeight, rect.height);
-  return true;
+  // FitPages measures the page.
+  return m_pParent && page.TemplateNumber() == templateNumber && page.Create(*m_pParent);
 }
 
 void CTabCtrl_new::OnSelchange_Tab(int* result) {

@@ -23,6 +23,11 @@ class CTabCtrl_new {
 
   bool CreatePage(CTemplatePage& page, int templateNumber);
   void OnSelchange_Tab(int* result);
+  // Sizes the tab control to the largest page as the pages are now, lays
+  // the pages onto its display area, then fits the parent (FitParent). Runs
+  // at set-up and again after a change of resolution, which scales the
+  // pages by their own font, not by the parent's.
+  void FitPages();
   // Grows the parent until it holds the tab control with the margin the
   // template gives it on the left and above also on the right and below:
   // with a wider system font the pages, and so the tab control, outgrow

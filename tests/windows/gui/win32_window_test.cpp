@@ -183,9 +183,10 @@ void ExpectTheWindowHoldsTheTabControl(HWND main) {
 TEST_F(Win32Window, TheWindowHoldsTheTabControl) { ExpectTheWindowHoldsTheTabControl(window.Main()); }
 
 // Moved to a screen of another resolution, the dialog manager scales the
-// window and its controls; the window then grows again where the tab
-// control no longer fits. Here the scaling is played by shrinking the
-// window before the notification.
+// window and its controls, and each page by its own font; the tab control
+// then fits the pages again and the window grows where the tab control no
+// longer fits. Here the scaling is played by shrinking the window and
+// growing the pages before the notification.
 TEST_F(Win32Window, AChangeOfResolutionFitsTheWindowAgain) {
   HWND main = window.Main();
   RECT frame{};
@@ -193,12 +194,34 @@ TEST_F(Win32Window, AChangeOfResolutionFitsTheWindowAgain) {
   SendMessageW(main, WM_SETREDRAW, FALSE, 0);
   SetWindowPos(main, nullptr, 0, 0, (frame.right - frame.left) / 2, (frame.bottom - frame.top) / 2,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int pages[] = {kComPage, kVersionPage};
+  SIZE scaled[2]{};
+  for (int i : {0, 1}) {
+    const RECT rect = RectInMain(main, window.Page(pages[i]));
+    scaled[i] = SIZE{(rect.right - rect.left) * 5 / 4, (rect.bottom - rect.top) * 5 / 4};
+    SetWindowPos(window.Page(pages[i]), nullptr, 0, 0, scaled[i].cx, scaled[i].cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   SendMessageW(main, WM_SETREDRAW, TRUE, 0);
   RECT suggested{};
   GetWindowRect(main, &suggested);
   SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
   window.Flush();
   ExpectTheWindowHoldsTheTabControl(main);
+  HWND tab = GetDlgItem(main, CQuorlenDlg::kIdTabCtrl);
+  RECT display = RectInMain(main, tab);
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(pages[i]);
+    const RECT rect = RectInMain(main, window.Page(pages[i]));
+    EXPECT_GE(rect.left, display.left);
+    EXPECT_GE(rect.top, display.top);
+    EXPECT_LE(rect.right, display.right) << "the page sticks out of the tab control on the right";
+    EXPECT_LE(rect.bottom, display.bottom) << "the page sticks out of the tab control below";
+    // The tab control grew to the page; the page was not squeezed back.
+    EXPECT_GE(rect.right - rect.left, scaled[i].cx);
+    EXPECT_GE(rect.bottom - rect.top, scaled[i].cy);
+  }
 }
 
 // The picture and the icons come in the size of the window's resolution,
