@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +21,6 @@ namespace {
 using end_to_end::kGoodUpdate;
 using end_to_end::ShellStatus;
 using end_to_end::WriteFile;
-using namespace std::chrono_literals;
 
 constexpr int kPort = test_support::SimulatedDevice::kDefaultPort;
 
@@ -155,48 +152,20 @@ TEST(DeviceFaults, AMissedCopyAnsweredAtOnceAfterItsResend) {
   ExpectEveryFrameTaken(device, kGoodUpdate);
 }
 
-// Processor time (user and system) of process `pid` and of the children it
-// waited for, read from /proc once it has ended and before it is reaped.
-double ProcessorSecondsAtExit(pid_t pid) {
-  const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
-  for (;;) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return -1;
-    const std::size_t end = line.rfind(')');
-    std::istringstream fields(line.substr(end + 2));
-    std::string state;
-    fields >> state;
-    if (state == "Z") {
-      std::string field;
-      double ticks = 0;
-      for (int i = 4; i <= 17 && fields >> field; ++i) {
-        if (i >= 14) ticks += std::stod(field);  // utime, stime, cutime, cstime
-      }
-      return ticks / ticksPerSecond;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-}
-
 TEST(DeviceFaults, AStormOfFFEndsAsBeforeWithoutACoreBurnt) {
   // No reply comes through the storm: four silent sends, -8 after 10 s.
   test_support::SimulatedDevice device({.responseScript = "-,-,-,-", .stormByte = 0xFF});
   ASSERT_TRUE(device.Ready());
   const std::string file = WriteFile(device.PortMap().Folder(), kGoodUpdate);
-  double processorSeconds = -1;
-  VeltronaRun run = RunVeltrona(Arguments(file, 10), {.whileRunning = [&](pid_t pid) {
-                                  processorSeconds = ProcessorSecondsAtExit(pid);
-                                }});
+  VeltronaRun run = RunVeltrona(Arguments(file, 10));
   EXPECT_EQ(run.status, ShellStatus(-8)) << run.standardError;
   EXPECT_NE(run.standardError.find("too many errors"), std::string::npos) << run.standardError;
   EXPECT_GT(device.Sim().SentBytes().size(), 100'000u) << "the storm was on";
   const double wallSeconds = std::chrono::duration<double>(run.took).count();
-  EXPECT_GE(processorSeconds, 0);
   // One read per byte took 87 % of a core here; a read per pause, under 2 %
   // (about 4 % for veltrona.exe under Wine, its start included).
-  EXPECT_LT(processorSeconds, 0.10 * wallSeconds) << processorSeconds << " s of processor time in " << wallSeconds
-                                                   << " s";
+  EXPECT_LT(run.processorSeconds, 0.10 * wallSeconds)
+      << run.processorSeconds << " s of processor time in " << wallSeconds << " s";
 }
 
 TEST(DeviceFaults, ASendFailureNamesThePortAndTheSystemError) {
