@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 namespace {
 
 using end_to_end::kGoodUpdate;
+using end_to_end::Lines;
 using end_to_end::ShellStatus;
 using end_to_end::WriteFile;
 
@@ -28,13 +28,6 @@ constexpr int kPort = test_support::SimulatedDevice::kDefaultPort;
 std::string PortName(const test_support::SimulatedDevice& device) {
   const std::string path = RunsWindowsBuild() ? "\\\\.\\COM7" : device.PortMap().LinkPath(kPort);
   return "COM" + std::to_string(kPort) + " (" + path + ")";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 std::vector<std::string> Arguments(const std::string& file, int seconds) {

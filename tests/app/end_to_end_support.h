@@ -1,10 +1,13 @@
 #pragma once
 
 // What the end-to-end tests share: the update they send, the exit code as
-// the shell sees it, and the diagnostic log switched on for a run.
+// the shell sees it, the lines of an output, and the diagnostic log switched
+// on for a run.
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/update_file.h"
 
@@ -15,6 +18,14 @@ inline const std::string kGoodUpdate = "0003AABBCC0002DDEE";
 
 // A Linux exit status is 8 bits wide.
 inline int ShellStatus(int code) { return code & 0xFF; }
+
+// `text` split at its line ends, without them.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 // Writes update.enc holding `text` in `folder` and returns its path.
 inline std::string WriteFile(const std::string& folder, const std::string& text) {

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +31,10 @@ namespace {
 
 using test_support::SimulatedFixture;
 
+using end_to_end::Lines;
 using end_to_end::LogInFolder;
 using end_to_end::ShellStatus;
+using end_to_end::WriteFile;
 
 // Four frames, so a device can vanish in the middle of the transfer.
 constexpr const char* kUpdateText = "0003AABBCC0002DDEE0001110004A1B2C3D4";
@@ -41,13 +42,6 @@ const test_support::Bytes kImage = {0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x00, 0x02, 0x
                                     0x00, 0x01, 0x11, 0x00, 0x04, 0xA1, 0xB2, 0xC3, 0xD4};
 // Its SHA-256, as sha256sum gives it.
 constexpr const char* kUpdateSha256 = "ef7bcfc8e74d7c2e6a243d54e2b5fb891b5f1ccf7fdce37b51a2e9c16c70fbc9";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A path of the test as the program under test is given it.
 std::string AsGiven(const std::string& path) { return RunsWindowsBuild() ? test_support::OnDriveZ(path) : path; }
@@ -121,7 +115,7 @@ std::string RecordText(const SimulatedFixture& fixture, int port, const std::str
 class Fixture : public ::testing::Test {
  protected:
   std::string WriteUpdate(const SimulatedFixture& fixture) {
-    return test_support::WriteTextFile(fixture.PortMap().Folder() + "/update.enc", kUpdateText);
+    return WriteFile(fixture.PortMap().Folder(), kUpdateText);
   }
   std::vector<std::string> Arguments(const SimulatedFixture& fixture, const std::string& file, const char* seconds) {
     return {"/C:" + fixture.PortList(), "/B:115200", "/F:" + file, std::string("/T:") + seconds};
@@ -394,9 +388,8 @@ TEST(FileCheck, GivesTheUnattendedUpdatesVerdictWithoutADevice) {
     SCOPED_TRACE(row.name);
     test_support::SimulatedDevice device;
     ASSERT_TRUE(device.Ready());
-    const std::string file = row.updateText
-                                 ? test_support::WriteTextFile(device.PortMap().Folder() + "/update.enc", row.updateText)
-                                 : device.PortMap().Folder() + "/none.enc";
+    const std::string file =
+        row.updateText ? WriteFile(device.PortMap().Folder(), row.updateText) : device.PortMap().Folder() + "/none.enc";
     const VeltronaRun check = RunVeltrona({"--check", AsGiven(file)});
     const VeltronaRun update = RunVeltrona({"/C:" + std::to_string(device.PortNumber()), "/B:115200", "/F:" + file});
     EXPECT_EQ(check.status, ShellStatus(row.exitCode)) << check.standardError;
