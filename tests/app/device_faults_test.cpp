@@ -34,13 +34,10 @@ std::vector<std::string> Arguments(const std::string& file, int seconds) {
   return {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:" + std::to_string(seconds)};
 }
 
-// The frames the device took, each once, against those of the update.
-void ExpectEveryFrameTaken(test_support::SimulatedDevice& device, const std::string& updateText) {
-  test_support::Bytes image;
-  for (std::size_t i = 0; i + 1 < updateText.size(); i += 2) {
-    image.push_back(static_cast<std::uint8_t>(std::stoi(updateText.substr(i, 2), nullptr, 16)));
-  }
-  EXPECT_EQ(test_support::WithoutRepeats(device.Sim().AcceptedFrames()), test_support::FramesOf(image))
+// The frames the device took, each once, against those of kGoodUpdate.
+void ExpectEveryFrameTaken(test_support::SimulatedDevice& device) {
+  EXPECT_EQ(test_support::WithoutRepeats(device.Sim().AcceptedFrames()),
+            test_support::FramesOf(test_support::BytesOfHex(kGoodUpdate)))
       << "the device took every frame of the update";
 }
 
@@ -76,7 +73,7 @@ TEST(DeviceFaults, APortThatVanishesWhileWaitingIsWaitedForUntilTheDeadline) {
     if (row.exitCode == 0) {
       EXPECT_EQ(lines.size(), 1u) << run.standardError;
       EXPECT_EQ(device.Sim().Returns(), 1);
-      ExpectEveryFrameTaken(device, kGoodUpdate);
+      ExpectEveryFrameTaken(device);
       EXPECT_EQ(device.Sim().TimingViolations(), std::vector<std::string>{});
     } else {
       ASSERT_EQ(lines.size(), 2u) << run.standardError;
@@ -131,7 +128,7 @@ TEST(DeviceFaults, EveryReplyLaterThanTheDeadline) {
     const std::string file = WriteFile(device.PortMap().Folder(), kGoodUpdate);
     VeltronaRun run = RunVeltrona(Arguments(file, 10));
     ASSERT_TRUE(run.status == 0 || run.status == ShellStatus(-8)) << run.status << ": " << run.standardError;
-    if (run.status == 0) ExpectEveryFrameTaken(device, kGoodUpdate);
+    if (run.status == 0) ExpectEveryFrameTaken(device);
   }
 }
 
@@ -142,7 +139,7 @@ TEST(DeviceFaults, AMissedCopyAnsweredAtOnceAfterItsResend) {
   VeltronaRun run = RunVeltrona(Arguments(file, 10));
   EXPECT_EQ(run.status, 0) << run.standardError;
   EXPECT_EQ(run.standardError, "");
-  ExpectEveryFrameTaken(device, kGoodUpdate);
+  ExpectEveryFrameTaken(device);
 }
 
 TEST(DeviceFaults, AStormOfFFEndsAsBeforeWithoutACoreBurnt) {

@@ -38,8 +38,7 @@ using end_to_end::WriteFile;
 
 // Four frames, so a device can vanish in the middle of the transfer.
 constexpr const char* kUpdateText = "0003AABBCC0002DDEE0001110004A1B2C3D4";
-const test_support::Bytes kImage = {0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x00, 0x02, 0xDD, 0xEE,
-                                    0x00, 0x01, 0x11, 0x00, 0x04, 0xA1, 0xB2, 0xC3, 0xD4};
+const test_support::Bytes kImage = test_support::BytesOfHex(kUpdateText);
 // Its SHA-256, as sha256sum gives it.
 constexpr const char* kUpdateSha256 = "ef7bcfc8e74d7c2e6a243d54e2b5fb891b5f1ccf7fdce37b51a2e9c16c70fbc9";
 
