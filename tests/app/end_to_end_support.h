@@ -1,8 +1,8 @@
 #pragma once
 
 // What the end-to-end tests share: the update they send, the exit code as
-// the shell sees it, the lines of an output, and the diagnostic log switched
-// on for a run.
+// the shell sees it, the lines of an output, the diagnostic log switched on
+// for a run, and the point where a test stops the program.
 
 #include <cstdlib>
 #include <sstream>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/update_file.h"
+#include "tools/sim/bootloader_sim.h"
 
 namespace end_to_end {
 
@@ -50,5 +51,12 @@ class LogInFolder {
   LogInFolder(const LogInFolder&) = delete;
   LogInFolder& operator=(const LogInFolder&) = delete;
 };
+
+// Where a test stops the program: in the middle of the transfer once the
+// device got a frame, or while waiting for the bootloader once a second
+// handshake request came.
+inline bool ReachedStopPoint(const sim::BootloaderSim& device, bool duringTransfer) {
+  return duringTransfer ? !device.ReceivedFrames().empty() : device.HandshakeRequestsSeen() >= 2;
+}
 
 }  // namespace end_to_end

@@ -33,6 +33,7 @@ using test_support::SimulatedFixture;
 
 using end_to_end::Lines;
 using end_to_end::LogInFolder;
+using end_to_end::ReachedStopPoint;
 using end_to_end::ShellStatus;
 using end_to_end::WriteFile;
 
@@ -214,9 +215,9 @@ TEST_F(Fixture, AStopSignalClosesAndReleasesEveryPort) {
     arguments.insert(arguments.end(), {"--report", folder + "/r.jsonl"});
     std::chrono::steady_clock::time_point signalled{};
     const VeltronaRun run = RunVeltrona(arguments, {.whileRunning = [&](pid_t pid) {
+                                                      // A device that confirmed is in its transfer.
                                                       fixture.WaitForAll([](sim::BootloaderSim& sim) {
-                                                        return sim.Confirmed() ? !sim.ReceivedFrames().empty()
-                                                                               : sim.HandshakeRequestsSeen() >= 2;
+                                                        return ReachedStopPoint(sim, sim.Confirmed());
                                                       });
                                                       signalled = std::chrono::steady_clock::now();
                                                       kill(pid, row.signal);
