@@ -124,8 +124,9 @@ class Fixture : public ::testing::Test {
 
 
 TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
-  // COM11 is silent, COM12 vanishes after two frames, COM13's bootloader is
-  // not ready; COM14-18 are healthy.
+  // COM11 is silent, COM12 vanishes while the tool waits for the answer to
+  // its second frame (the port fails, -10), COM13's bootloader is not ready;
+  // COM14-18 are healthy.
   std::vector<sim::SimOptions> devices = {
       {.silentHandshake = true}, {.vanishAfterFrames = 2}, {.responseScript = "FE"}};
   devices.resize(8);
@@ -150,7 +151,7 @@ TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
   const std::vector<std::string> lines = Lines(run.standardError);
   ASSERT_EQ(lines.size(), 4u) << "one line per failed port and the summary:\n" << run.standardError;
   EXPECT_EQ(lines[0].rfind("veltrona: COM11: no answer from the bootloader on COM11", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("veltrona: COM12: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].rfind("veltrona: COM12: the transfer failed: ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2], "veltrona: COM13: the bootloader reported that it is not ready");
   EXPECT_EQ(lines[3], "veltrona: 5 of 8 devices updated, 3 failed (COM11, COM12, COM13)");
 
@@ -159,9 +160,7 @@ TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
   // The message is the line on standard error, without the port's prefix.
   const auto message = [&](std::size_t line) { return lines[line].substr(std::string("veltrona: COM11: ").size()); };
   EXPECT_EQ(WithoutTimes(records.at(11)), RecordText(fixture, 11, file, {-2, message(0), false}));
-  std::smatch vanished;
-  ASSERT_TRUE(std::regex_search(records.at(12), vanished, std::regex("\"result\":(-\\d+),")));
-  EXPECT_EQ(WithoutTimes(records.at(12)), RecordText(fixture, 12, file, {std::stoi(vanished[1]), message(1), true}));
+  EXPECT_EQ(WithoutTimes(records.at(12)), RecordText(fixture, 12, file, {-10, message(1), true}));
   EXPECT_EQ(WithoutTimes(records.at(13)),
             RecordText(fixture, 13, file, {-99, "the bootloader reported that it is not ready", true}));
   for (int port = 14; port <= 18; ++port) {

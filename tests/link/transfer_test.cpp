@@ -304,18 +304,10 @@ TEST_F(LinkOnSim, UpperAndLowerCaseDigitsGiveTheSameImage) {
 }
 
 TEST_F(LinkOnSim, ADeviceThatVanishesEndsTheTransfer) {
-  auto& device = StartSim({.responseScript = "-"});
+  // Unplugged while the tool waits for the first response.
+  StartSim({.vanishAfterFrames = 1});
   Connect();
-  // Unplugged while the tool waits for the first response: a while after
-  // the frame came, so the tool's write has surely ended (a device that
-  // goes while the write still drains is a send failure, -7).
-  std::thread unplug([&] {
-    device.WaitUntil([&] { return !device.ReceivedFrames().empty(); }, std::chrono::seconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    sim_.reset();
-  });
   int result = Link().COM_UpdateAVR(UpdateFile("0001AA"), nullptr);
-  unplug.join();
   EXPECT_EQ(result, -8) << Link().LastFailure();
   EXPECT_FALSE(Link().IsOpen());
 }
