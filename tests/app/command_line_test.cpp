@@ -9,6 +9,7 @@
 #include "app/batch_update.h"
 #include "app/command_line.h"
 #include "app/terminal_progress.h"
+#include "captured_stream.h"
 
 namespace {
 
@@ -104,17 +105,13 @@ TEST(BatchUpdate, WaitsForTheBootloaderAsLongAsTheCommandLineSays) {
 // What a run's observer wrote, on a terminal or not.
 template <class Steps>
 std::string Written(bool terminal, Steps steps) {
-  std::FILE* out = std::tmpfile();
-  if (!out) return "no temporary file";
+  CapturedStream out;
+  if (!out.File()) return "no temporary file";
   {
-    TerminalProgress progress(out, terminal);
+    TerminalProgress progress(out.File(), terminal);
     steps(progress);
   }
-  std::rewind(out);
-  std::string text;
-  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
-  std::fclose(out);
-  return text;
+  return out.Text();
 }
 
 TEST(TerminalProgress, KeepsOneLineThatItEndsWhenDone) {

@@ -6,10 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,9 +18,9 @@
 namespace {
 
 using end_to_end::kGoodUpdate;
+using end_to_end::Lines;
 using end_to_end::ShellStatus;
 using end_to_end::WriteFile;
-using namespace std::chrono_literals;
 
 constexpr int kPort = test_support::SimulatedDevice::kDefaultPort;
 
@@ -33,24 +30,14 @@ std::string PortName(const test_support::SimulatedDevice& device) {
   return "COM" + std::to_string(kPort) + " (" + path + ")";
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 std::vector<std::string> Arguments(const std::string& file, int seconds) {
   return {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:" + std::to_string(seconds)};
 }
 
-// The frames the device took, each once, against those of the update.
-void ExpectEveryFrameTaken(test_support::SimulatedDevice& device, const std::string& updateText) {
-  test_support::Bytes image;
-  for (std::size_t i = 0; i + 1 < updateText.size(); i += 2) {
-    image.push_back(static_cast<std::uint8_t>(std::stoi(updateText.substr(i, 2), nullptr, 16)));
-  }
-  EXPECT_EQ(test_support::WithoutRepeats(device.Sim().AcceptedFrames()), test_support::FramesOf(image))
+// The frames the device took, each once, against those of kGoodUpdate.
+void ExpectEveryFrameTaken(test_support::SimulatedDevice& device) {
+  EXPECT_EQ(test_support::WithoutRepeats(device.Sim().AcceptedFrames()),
+            test_support::FramesOf(test_support::BytesOfHex(kGoodUpdate)))
       << "the device took every frame of the update";
 }
 
@@ -86,7 +73,7 @@ TEST(DeviceFaults, APortThatVanishesWhileWaitingIsWaitedForUntilTheDeadline) {
     if (row.exitCode == 0) {
       EXPECT_EQ(lines.size(), 1u) << run.standardError;
       EXPECT_EQ(device.Sim().Returns(), 1);
-      ExpectEveryFrameTaken(device, kGoodUpdate);
+      ExpectEveryFrameTaken(device);
       EXPECT_EQ(device.Sim().TimingViolations(), std::vector<std::string>{});
     } else {
       ASSERT_EQ(lines.size(), 2u) << run.standardError;
@@ -141,7 +128,7 @@ TEST(DeviceFaults, EveryReplyLaterThanTheDeadline) {
     const std::string file = WriteFile(device.PortMap().Folder(), kGoodUpdate);
     VeltronaRun run = RunVeltrona(Arguments(file, 10));
     ASSERT_TRUE(run.status == 0 || run.status == ShellStatus(-8)) << run.status << ": " << run.standardError;
-    if (run.status == 0) ExpectEveryFrameTaken(device, kGoodUpdate);
+    if (run.status == 0) ExpectEveryFrameTaken(device);
   }
 }
 
@@ -152,31 +139,7 @@ TEST(DeviceFaults, AMissedCopyAnsweredAtOnceAfterItsResend) {
   VeltronaRun run = RunVeltrona(Arguments(file, 10));
   EXPECT_EQ(run.status, 0) << run.standardError;
   EXPECT_EQ(run.standardError, "");
-  ExpectEveryFrameTaken(device, kGoodUpdate);
-}
-
-// Processor time (user and system) of process `pid` and of the children it
-// waited for, read from /proc once it has ended and before it is reaped.
-double ProcessorSecondsAtExit(pid_t pid) {
-  const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
-  for (;;) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return -1;
-    const std::size_t end = line.rfind(')');
-    std::istringstream fields(line.substr(end + 2));
-    std::string state;
-    fields >> state;
-    if (state == "Z") {
-      std::string field;
-      double ticks = 0;
-      for (int i = 4; i <= 17 && fields >> field; ++i) {
-        if (i >= 14) ticks += std::stod(field);  // utime, stime, cutime, cstime
-      }
-      return ticks / ticksPerSecond;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
+  ExpectEveryFrameTaken(device);
 }
 
 TEST(DeviceFaults, AStormOfFFEndsAsBeforeWithoutACoreBurnt) {
@@ -184,19 +147,15 @@ TEST(DeviceFaults, AStormOfFFEndsAsBeforeWithoutACoreBurnt) {
   test_support::SimulatedDevice device({.responseScript = "-,-,-,-", .stormByte = 0xFF});
   ASSERT_TRUE(device.Ready());
   const std::string file = WriteFile(device.PortMap().Folder(), kGoodUpdate);
-  double processorSeconds = -1;
-  VeltronaRun run = RunVeltrona(Arguments(file, 10), {.whileRunning = [&](pid_t pid) {
-                                  processorSeconds = ProcessorSecondsAtExit(pid);
-                                }});
+  VeltronaRun run = RunVeltrona(Arguments(file, 10));
   EXPECT_EQ(run.status, ShellStatus(-8)) << run.standardError;
   EXPECT_NE(run.standardError.find("too many errors"), std::string::npos) << run.standardError;
   EXPECT_GT(device.Sim().SentBytes().size(), 100'000u) << "the storm was on";
   const double wallSeconds = std::chrono::duration<double>(run.took).count();
-  EXPECT_GE(processorSeconds, 0);
   // One read per byte took 87 % of a core here; a read per pause, under 2 %
   // (about 4 % for veltrona.exe under Wine, its start included).
-  EXPECT_LT(processorSeconds, 0.10 * wallSeconds) << processorSeconds << " s of processor time in " << wallSeconds
-                                                   << " s";
+  EXPECT_LT(run.processorSeconds, 0.10 * wallSeconds)
+      << run.processorSeconds << " s of processor time in " << wallSeconds << " s";
 }
 
 TEST(DeviceFaults, ASendFailureNamesThePortAndTheSystemError) {

@@ -1,12 +1,16 @@
 #pragma once
 
 // What the end-to-end tests share: the update they send, the exit code as
-// the shell sees it, and the diagnostic log switched on for a run.
+// the shell sees it, the lines of an output, the diagnostic log switched on
+// for a run, and the point where a test stops the program.
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/update_file.h"
+#include "tools/sim/bootloader_sim.h"
 
 namespace end_to_end {
 
@@ -15,6 +19,14 @@ inline const std::string kGoodUpdate = "0003AABBCC0002DDEE";
 
 // A Linux exit status is 8 bits wide.
 inline int ShellStatus(int code) { return code & 0xFF; }
+
+// `text` split at its line ends, without them.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 // Writes update.enc holding `text` in `folder` and returns its path.
 inline std::string WriteFile(const std::string& folder, const std::string& text) {
@@ -39,5 +51,12 @@ class LogInFolder {
   LogInFolder(const LogInFolder&) = delete;
   LogInFolder& operator=(const LogInFolder&) = delete;
 };
+
+// Where a test stops the program: in the middle of the transfer once the
+// device got a frame, or while waiting for the bootloader once a second
+// handshake request came.
+inline bool ReachedStopPoint(const sim::BootloaderSim& device, bool duringTransfer) {
+  return duringTransfer ? !device.ReceivedFrames().empty() : device.HandshakeRequestsSeen() >= 2;
+}
 
 }  // namespace end_to_end

@@ -41,6 +41,7 @@ struct Row {
 
 using end_to_end::kGoodUpdate;
 using end_to_end::LogInFolder;
+using end_to_end::ReachedStopPoint;
 using end_to_end::ShellStatus;
 using end_to_end::WriteFile;
 
@@ -277,10 +278,7 @@ TEST(EndToEnd, TerminationSignalsStopAtTheNextWaitAndReleaseThePort) {
     std::chrono::steady_clock::time_point signalled{};
     VeltronaRun run = RunVeltrona(
         {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:60"}, {.whileRunning = [&](pid_t pid) {
-          device.WaitUntil([&] {
-            return row.duringTransfer ? !device.Sim().ReceivedFrames().empty()
-                                      : device.Sim().HandshakeRequestsSeen() >= 2;
-          });
+          device.WaitUntil([&] { return ReachedStopPoint(device.Sim(), row.duringTransfer); });
           signalled = std::chrono::steady_clock::now();
           kill(pid, row.signal);
         }});
@@ -323,10 +321,7 @@ TEST(EndToEnd, WindowsLogoffStopsAtTheNextWaitAndReleasesThePort) {
     int sessionEnd = -1;
     VeltronaRun run = RunVeltrona(
         {"/C:" + std::to_string(kPort), "/B:115200", "/F:" + file, "/T:60"}, {.whileRunning = [&](pid_t) {
-          device.WaitUntil([&] {
-            return row.duringTransfer ? !device.Sim().ReceivedFrames().empty()
-                                      : device.Sim().HandshakeRequestsSeen() >= 2;
-          });
+          device.WaitUntil([&] { return ReachedStopPoint(device.Sim(), row.duringTransfer); });
           sessionEnd = std::system((WindowsLauncher() + " wineboot --end-session --force >/dev/null 2>&1").c_str());
           ended = std::chrono::steady_clock::now();
         }});

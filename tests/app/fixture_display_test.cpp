@@ -11,6 +11,7 @@
 
 #include "app/fixture_display.h"
 #include "app/port_list.h"
+#include "captured_stream.h"
 #include "debuglog/debug_log.h"
 #include "tests/support/simulated_fixture.h"
 #include "tests/support/update_file.h"
@@ -54,22 +55,6 @@ std::vector<std::string> Screen(const std::string& output) {
   return lines;
 }
 
-class Captured {
- public:
-  Captured() : file_(std::tmpfile()) {}
-  ~Captured() { std::fclose(file_); }
-  std::FILE* File() { return file_; }
-  std::string Text() {
-    std::rewind(file_);
-    std::string text;
-    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
-
 // A port waiting with `seconds` left (for the bootloader or for its port),
 // or sending at `percent`.
 PortView Running(int port, PortView::Phase phase, int secondsOrPercent) {
@@ -92,7 +77,7 @@ PortView Ended(int port, int code, const char* cause = "") {
 }
 
 TEST(FixtureDisplay, OnATerminalEachPortKeepsItsLineUntilTheSummary) {
-  Captured out;
+  CapturedStream out;
   FixtureDisplay display(out.File(), true);
   display.Show({Waiting(3, 60), Waiting(4, 60), Waiting(10, 60)});
   display.Show({Sending(3, 5), Waiting(4, 59), Sending(10, 100)});
@@ -111,7 +96,7 @@ TEST(FixtureDisplay, OnATerminalEachPortKeepsItsLineUntilTheSummary) {
 }
 
 TEST(FixtureDisplay, OnATerminalTheLinesShowWaitingAVanishedPortAndSending) {
-  Captured out;
+  CapturedStream out;
   FixtureDisplay display(out.File(), true);
   display.Show({Waiting(3, 60), Waiting(4, 60), Waiting(5, 60)});
   display.Show({Sending(3, 42), Waiting(4, 7), Running(5, PortView::Phase::PortGone, 51)});
@@ -148,7 +133,7 @@ TEST(FixtureDisplay, WithoutATerminalOnlyTheFailuresAndTheSummary) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Captured out;
+    CapturedStream out;
     FixtureDisplay display(out.File(), false);
     display.Show(c.ports);
     display.End(c.ports, c.stopSignal, c.reportFailure);

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,22 +31,17 @@ namespace {
 
 using test_support::SimulatedFixture;
 
+using end_to_end::Lines;
 using end_to_end::LogInFolder;
+using end_to_end::ReachedStopPoint;
 using end_to_end::ShellStatus;
+using end_to_end::WriteFile;
 
 // Four frames, so a device can vanish in the middle of the transfer.
 constexpr const char* kUpdateText = "0003AABBCC0002DDEE0001110004A1B2C3D4";
-const test_support::Bytes kImage = {0x00, 0x03, 0xAA, 0xBB, 0xCC, 0x00, 0x02, 0xDD, 0xEE,
-                                    0x00, 0x01, 0x11, 0x00, 0x04, 0xA1, 0xB2, 0xC3, 0xD4};
+const test_support::Bytes kImage = test_support::BytesOfHex(kUpdateText);
 // Its SHA-256, as sha256sum gives it.
 constexpr const char* kUpdateSha256 = "ef7bcfc8e74d7c2e6a243d54e2b5fb891b5f1ccf7fdce37b51a2e9c16c70fbc9";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A path of the test as the program under test is given it.
 std::string AsGiven(const std::string& path) { return RunsWindowsBuild() ? test_support::OnDriveZ(path) : path; }
@@ -121,7 +115,7 @@ std::string RecordText(const SimulatedFixture& fixture, int port, const std::str
 class Fixture : public ::testing::Test {
  protected:
   std::string WriteUpdate(const SimulatedFixture& fixture) {
-    return test_support::WriteTextFile(fixture.PortMap().Folder() + "/update.enc", kUpdateText);
+    return WriteFile(fixture.PortMap().Folder(), kUpdateText);
   }
   std::vector<std::string> Arguments(const SimulatedFixture& fixture, const std::string& file, const char* seconds) {
     return {"/C:" + fixture.PortList(), "/B:115200", "/F:" + file, std::string("/T:") + seconds};
@@ -130,8 +124,9 @@ class Fixture : public ::testing::Test {
 
 
 TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
-  // COM11 is silent, COM12 vanishes after two frames, COM13's bootloader is
-  // not ready; COM14-18 are healthy.
+  // COM11 is silent, COM12 vanishes while the tool waits for the answer to
+  // its second frame (the port fails, -10), COM13's bootloader is not ready;
+  // COM14-18 are healthy.
   std::vector<sim::SimOptions> devices = {
       {.silentHandshake = true}, {.vanishAfterFrames = 2}, {.responseScript = "FE"}};
   devices.resize(8);
@@ -156,7 +151,7 @@ TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
   const std::vector<std::string> lines = Lines(run.standardError);
   ASSERT_EQ(lines.size(), 4u) << "one line per failed port and the summary:\n" << run.standardError;
   EXPECT_EQ(lines[0].rfind("veltrona: COM11: no answer from the bootloader on COM11", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("veltrona: COM12: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].rfind("veltrona: COM12: the transfer failed: ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2], "veltrona: COM13: the bootloader reported that it is not ready");
   EXPECT_EQ(lines[3], "veltrona: 5 of 8 devices updated, 3 failed (COM11, COM12, COM13)");
 
@@ -165,9 +160,7 @@ TEST_F(Fixture, EachDeviceEndsOnItsOwnAndTheOthersNeverWait) {
   // The message is the line on standard error, without the port's prefix.
   const auto message = [&](std::size_t line) { return lines[line].substr(std::string("veltrona: COM11: ").size()); };
   EXPECT_EQ(WithoutTimes(records.at(11)), RecordText(fixture, 11, file, {-2, message(0), false}));
-  std::smatch vanished;
-  ASSERT_TRUE(std::regex_search(records.at(12), vanished, std::regex("\"result\":(-\\d+),")));
-  EXPECT_EQ(WithoutTimes(records.at(12)), RecordText(fixture, 12, file, {std::stoi(vanished[1]), message(1), true}));
+  EXPECT_EQ(WithoutTimes(records.at(12)), RecordText(fixture, 12, file, {-10, message(1), true}));
   EXPECT_EQ(WithoutTimes(records.at(13)),
             RecordText(fixture, 13, file, {-99, "the bootloader reported that it is not ready", true}));
   for (int port = 14; port <= 18; ++port) {
@@ -221,9 +214,9 @@ TEST_F(Fixture, AStopSignalClosesAndReleasesEveryPort) {
     arguments.insert(arguments.end(), {"--report", folder + "/r.jsonl"});
     std::chrono::steady_clock::time_point signalled{};
     const VeltronaRun run = RunVeltrona(arguments, {.whileRunning = [&](pid_t pid) {
+                                                      // A device that confirmed is in its transfer.
                                                       fixture.WaitForAll([](sim::BootloaderSim& sim) {
-                                                        return sim.Confirmed() ? !sim.ReceivedFrames().empty()
-                                                                               : sim.HandshakeRequestsSeen() >= 2;
+                                                        return ReachedStopPoint(sim, sim.Confirmed());
                                                       });
                                                       signalled = std::chrono::steady_clock::now();
                                                       kill(pid, row.signal);
@@ -394,9 +387,8 @@ TEST(FileCheck, GivesTheUnattendedUpdatesVerdictWithoutADevice) {
     SCOPED_TRACE(row.name);
     test_support::SimulatedDevice device;
     ASSERT_TRUE(device.Ready());
-    const std::string file = row.updateText
-                                 ? test_support::WriteTextFile(device.PortMap().Folder() + "/update.enc", row.updateText)
-                                 : device.PortMap().Folder() + "/none.enc";
+    const std::string file =
+        row.updateText ? WriteFile(device.PortMap().Folder(), row.updateText) : device.PortMap().Folder() + "/none.enc";
     const VeltronaRun check = RunVeltrona({"--check", AsGiven(file)});
     const VeltronaRun update = RunVeltrona({"/C:" + std::to_string(device.PortNumber()), "/B:115200", "/F:" + file});
     EXPECT_EQ(check.status, ShellStatus(row.exitCode)) << check.standardError;

@@ -72,7 +72,9 @@ TEST_F(LinkOnSim, TheWaitEndsAsItsCallerAsked) {
     if (c.waiting.count() > 0 && c.end != BootloaderWaitEnd::kAnswered) {
       EXPECT_GE(took, c.waiting) << "waited until the deadline";
       EXPECT_LT(took, c.waiting + 1s) << "and not much longer";
-      EXPECT_LE(recorded.lastSecondsLeft, 1);
+      // The last report before the deadline rounds up to 1, or is 0 at
+      // the deadline's own tick; the -2 of no report at all fails.
+      EXPECT_TRUE(recorded.lastSecondsLeft == 0 || recorded.lastSecondsLeft == 1) << recorded.lastSecondsLeft;
     }
     if (c.device.vanishAfterRequests > 0) {
       EXPECT_EQ(recorded.vanished, std::vector<int>{EIO}) << "told once, with the system's error";

@@ -29,14 +29,7 @@ class LinkOnSim : public ::testing::Test {
   sim::BootloaderSim& StartSim(sim::SimOptions options = {}) {
     sim_ = std::make_unique<sim::BootloaderSim>(std::move(options));
     EXPECT_EQ(sim_->Open(), 0) << sim_->OptionError();
-    EXPECT_TRUE(portMap_->Map(kSimPort, sim_->SlavePath()));
-    sim_->SetPortListener([map = portMap_.get()](const std::string& slavePath) {
-      if (slavePath.empty()) {
-        map->Unmap(kSimPort);
-      } else {
-        map->Map(kSimPort, slavePath);
-      }
-    });
+    EXPECT_TRUE(portMap_->Follow(*sim_, kSimPort));
     sim_->Start();
     return *sim_;
   }

@@ -20,6 +20,8 @@
 
 namespace {
 
+using test_support::BytesOfHex;
+
 // Remembers every position a transfer reports, repeats included, and with a
 // device how many frames it had received at that moment.
 class RecordedProgress : public ProgressSink {
@@ -38,12 +40,6 @@ class RecordedProgress : public ProgressSink {
  private:
   const sim::BootloaderSim* device_ = nullptr;
 };
-
-sim::Bytes Frame(const std::string& hex) {
-  sim::Bytes bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
 
 const std::string kTwoFrames = "0003AABBCC0002DDEE";
 
@@ -83,7 +79,7 @@ TEST_F(LinkOnSim, TransferOutcomesFollowTheResponses) {
     EXPECT_EQ(device.ReceivedFrames().size(), c.framesSent);
     if (c.expected == 0) {
       device.WaitUntil([&] { return !device.ToolConnected(); }, std::chrono::seconds(5));
-      EXPECT_EQ(device.AcceptedImage(), Frame(c.image)) << "frames go out byte for byte, length bytes included";
+      EXPECT_EQ(device.AcceptedImage(), BytesOfHex(c.image)) << "frames go out byte for byte, length bytes included";
     }
   }
 }
@@ -98,9 +94,9 @@ TEST_F(LinkOnSim, ResendsTheSameFrameAndReportsProgress) {
   EXPECT_EQ(progress.positions, (std::vector<int>{0, 0, 55, 100, 100}));
   auto frames = device.ReceivedFrames();
   ASSERT_EQ(frames.size(), 3u);
-  EXPECT_EQ(frames[0], Frame("0003AABBCC"));
-  EXPECT_EQ(frames[1], Frame("0003AABBCC"));
-  EXPECT_EQ(frames[2], Frame("0002DDEE"));
+  EXPECT_EQ(frames[0], BytesOfHex("0003AABBCC"));
+  EXPECT_EQ(frames[1], BytesOfHex("0003AABBCC"));
+  EXPECT_EQ(frames[2], BytesOfHex("0002DDEE"));
 }
 
 TEST_F(LinkOnSim, TheBarMovesWithEachFrameTheDeviceTook) {
@@ -143,7 +139,7 @@ TEST_F(LinkOnSim, RepliesToEveryCopyOfAFrameAreTakenBeforeTheNextFrame) {
     EXPECT_EQ(Link().ResentFrames(), c.resent);
     EXPECT_LT(took, c.atMost);
     device.WaitUntil([&] { return !device.ToolConnected(); }, std::chrono::seconds(5));
-    EXPECT_EQ(test_support::WithoutRepeats(device.AcceptedFrames()), test_support::FramesOf(Frame(kTwoFrames)))
+    EXPECT_EQ(test_support::WithoutRepeats(device.AcceptedFrames()), test_support::FramesOf(BytesOfHex(kTwoFrames)))
         << "the device took every frame";
   }
 }
@@ -304,22 +300,14 @@ TEST_F(LinkOnSim, UpperAndLowerCaseDigitsGiveTheSameImage) {
   Connect();
   ASSERT_EQ(Link().COM_UpdateAVR(UpdateFile("0002aBcD"), nullptr), 0);
   device.WaitUntil([&] { return !device.ToolConnected(); }, std::chrono::seconds(5));
-  EXPECT_EQ(device.AcceptedImage(), Frame("0002ABCD"));
+  EXPECT_EQ(device.AcceptedImage(), BytesOfHex("0002ABCD"));
 }
 
 TEST_F(LinkOnSim, ADeviceThatVanishesEndsTheTransfer) {
-  auto& device = StartSim({.responseScript = "-"});
+  // Unplugged while the tool waits for the first response.
+  StartSim({.vanishAfterFrames = 1});
   Connect();
-  // Unplugged while the tool waits for the first response: a while after
-  // the frame came, so the tool's write has surely ended (a device that
-  // goes while the write still drains is a send failure, -7).
-  std::thread unplug([&] {
-    device.WaitUntil([&] { return !device.ReceivedFrames().empty(); }, std::chrono::seconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    sim_.reset();
-  });
   int result = Link().COM_UpdateAVR(UpdateFile("0001AA"), nullptr);
-  unplug.join();
   EXPECT_EQ(result, -8) << Link().LastFailure();
   EXPECT_FALSE(Link().IsOpen());
 }

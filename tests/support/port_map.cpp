@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/sim/bootloader_sim.h"
+
 namespace test_support {
 namespace {
 constexpr char kPortMapVariable[] = "VELTRONA_PORTS";
@@ -18,7 +20,10 @@ ScopedPortMap::ScopedPortMap() {
 }
 
 ScopedPortMap::~ScopedPortMap() {
-  links_.clear();
+  {
+    std::lock_guard lock(linksMutex_);
+    links_.clear();
+  }
   if (previous_) {
     setenv(kPortMapVariable, previous_->c_str(), 1);
   } else {
@@ -32,10 +37,23 @@ bool ScopedPortMap::Map(int number, const std::string& devicePath) {
     ADD_FAILURE() << "cannot map COM" << number << " to " << devicePath << ": " << std::strerror(error);
     return false;
   }
+  std::lock_guard lock(linksMutex_);
   links_.push_back(std::move(link));
   return true;
 }
 
 void ScopedPortMap::Unmap(int number) { (void)unlink(LinkPath(number).c_str()); }
+
+bool ScopedPortMap::Follow(sim::BootloaderSim& sim, int number) {
+  if (!Map(number, sim.SlavePath())) return false;
+  sim.SetPortListener([this, number](const std::string& slavePath) {
+    if (slavePath.empty()) {
+      Unmap(number);
+    } else {
+      Map(number, slavePath);
+    }
+  });
+  return true;
+}
 
 }  // namespace test_support

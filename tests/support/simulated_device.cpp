@@ -12,14 +12,7 @@ SimulatedDevice::SimulatedDevice(sim::SimOptions options, int portNumber)
     ADD_FAILURE() << "simulated bootloader: " << (sim_.OptionError().empty() ? std::strerror(error) : sim_.OptionError());
     return;
   }
-  if (!portMap_.Map(portNumber_, sim_.SlavePath())) return;
-  sim_.SetPortListener([this](const std::string& slavePath) {
-    if (slavePath.empty()) {
-      portMap_.Unmap(portNumber_);
-    } else {
-      portMap_.Map(portNumber_, slavePath);
-    }
-  });
+  if (!portMap_.Follow(sim_, portNumber_)) return;
   sim_.Start();
   ready_ = true;
 }

@@ -15,16 +15,7 @@ SimulatedFixture::SimulatedFixture(const std::vector<sim::SimOptions>& devices, 
                     << (sim->OptionError().empty() ? std::strerror(error) : sim->OptionError());
       return;
     }
-    if (!portMap_.Map(Port(i), sim->SlavePath())) return;
-    // A device that vanishes takes its map entry along; one that comes back
-    // brings it back, pointing at its new pseudo-terminal.
-    sim->SetPortListener([this, port = Port(i)](const std::string& slavePath) {
-      if (slavePath.empty()) {
-        portMap_.Unmap(port);
-      } else {
-        portMap_.Map(port, slavePath);
-      }
-    });
+    if (!portMap_.Follow(*sim, Port(i))) return;
   }
   for (auto& sim : sims_) sim->Start();
   ready_ = true;

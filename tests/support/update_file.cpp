@@ -53,6 +53,27 @@ Bytes Payload(std::size_t length, std::uint8_t seed) {
   return payload;
 }
 
+Bytes BytesOfHex(const std::string& hex) {
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  Bytes bytes;
+  if (hex.size() % 2 != 0) ADD_FAILURE() << "an odd number of hex digits: " << hex;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int high = digit(hex[i]);
+    const int low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) {
+      ADD_FAILURE() << "not a pair of hex digits at " << i << ": " << hex;
+      return bytes;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+  }
+  return bytes;
+}
+
 std::string WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;

@@ -20,6 +20,10 @@ std::vector<Bytes> WithoutRepeats(const std::vector<Bytes>& frames);
 // A payload of `length` bytes that differ from frame to frame (`seed`).
 Bytes Payload(std::size_t length, std::uint8_t seed);
 
+// "0003AABBCC" (pairs of hex digits, either case, no separators) to its
+// bytes; a test failure for text that is not such pairs.
+Bytes BytesOfHex(const std::string& hex);
+
 // Writes `image` as an update file (upper-case hex pairs, no separators)
 // and returns `path`.
 std::string WriteUpdateFile(const std::string& path, const Bytes& image);

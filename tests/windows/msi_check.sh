@@ -88,6 +88,7 @@ printf '0003AABBCC0002DDEE' >"$work/update.enc"
   >"$work/sim.out" 2>"$work/sim.txt" &
 sim_pid=$!
 for _ in $(seq 200); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
+[ -s "$work/sim.out" ] || fail "the simulator did not name its port within 10 s"
 status=0
 "$WINE" "$installed" /C:40 /B:115200 /F:"$(windows_path "$work/update.enc")" /T:20 >"$work/update.txt" 2>&1 \
   </dev/null || status=$?

@@ -10,16 +10,11 @@
 #include <iterator>
 #include <string>
 
+#include "platform/win32/wide_text.h"
+
 namespace {
 
 constexpr DWORD kPatienceMs = 30000;
-
-std::wstring Widen(const std::string& text) {
-  std::wstring wide(text.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
-  return wide;
-}
 
 TEST(NoVisibleDesktop, AnEmptyCommandLineSaysSoAndEndsWithStatusOne) {
   // A new window station is never visible; Wine, like Windows, makes the
@@ -47,7 +42,7 @@ TEST(NoVisibleDesktop, AnEmptyCommandLineSaysSoAndEndsWithStatusOne) {
   startup.hStdInput = nullptr;
   startup.hStdOutput = errorFile;
   startup.hStdError = errorFile;
-  std::wstring program = Widen(VELTRONA_EXE);
+  std::wstring program = platform::win32::Widen(VELTRONA_EXE);
   std::wstring commandLine = L"\"" + program + L"\"";
   PROCESS_INFORMATION process{};
   ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,

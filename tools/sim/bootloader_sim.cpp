@@ -166,6 +166,9 @@ void BootloaderSim::Serve() {
       std::lock_guard lock(mutex_);
       if (!vanishAt_ && ShouldVanish()) vanishAt_ = Clock::now() + VanishDelay();
     }
+    // From the moment the fault fires the device answers nothing, also
+    // while its port lingers.
+    if (vanishAt_) outbox_.clear();
     if (vanishAt_ && Clock::now() >= *vanishAt_) {
       vanishAt_.reset();
       if (options_.returnAfterMs && VanishAndReturn()) continue;
@@ -267,12 +270,21 @@ std::vector<std::string> BootloaderSim::TimingViolations() const {
 }
 
 Clock::duration BootloaderSim::VanishDelay() const {
-  // Right after the handshake means once the tool's confirmation has left
-  // its port and before its first frame (it pauses 25 ms in between): a
-  // hang-up at the very moment the confirmation arrives would fail the
-  // tool's confirmation instead of its first frame.
-  const bool atConfirmation = options_.vanishAfterFrames == 0 && protocol_->ReceivedFrames().empty();
-  return atConfirmation ? std::chrono::milliseconds(10) : Clock::duration::zero();
+  // During the handshake at once: the wait for the bootloader looks for a
+  // vanished port however its attempt failed.
+  if (options_.vanishAfterRequests > 0 && protocol_->HandshakeRequestsSeen() >= options_.vanishAfterRequests) {
+    return Clock::duration::zero();
+  }
+  // Otherwise once the tool's write of the bytes that came last has surely
+  // ended: a hang-up at the moment they arrive may land while that write
+  // still drains, and fail it instead of what the tool does next. Right
+  // after the handshake: once the confirmation has left the tool's port and
+  // before its first frame (it pauses 25 ms in between), so the first
+  // frame's write fails.
+  if (options_.vanishAfterFrames == 0) return std::chrono::milliseconds(10);
+  // After the Nth frame, which goes unanswered: while the tool waits up to
+  // 2.5 s for the answer, so that wait fails.
+  return std::chrono::milliseconds(200);
 }
 
 bool BootloaderSim::ShouldVanish() const {

@@ -31,7 +31,8 @@ struct SimOptions {
   // Faults to rehearse with; 0 leaves each off.
   int vanishAfterRequests = 0;  // the device and its port go once this many requests came
   std::optional<int> vanishAfterFrames{};  // ... once this many frames came after the
-                                           // handshake (0: 10 ms after it), resends included
+                                           // handshake (0: 10 ms after it), resends included;
+                                           // the last one unanswered, the port gone 200 ms later
   // With a vanish: the port comes back this long after it went, on a new
   // pseudo-terminal, with the device just switched on (its bootloader
   // answers the first request). Unset: it never comes back.

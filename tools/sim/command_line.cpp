@@ -71,7 +71,8 @@ Faults to rehearse with
                         pulled out) once N handshake requests came
   --vanish-after-frames N     ... once N frames came after the handshake
                         (0: 10 ms after it, before the first frame),
-                        resends included
+                        resends included; the Nth frame goes unanswered
+                        and the port 200 ms after it
   --return-after MS     with a vanish: the port comes back MS ms later (a
                         device powered over its USB cable, switched off and
                         on): a new pseudo-terminal behind the same link comN
